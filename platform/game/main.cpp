@@ -25,7 +25,7 @@ constexpr int kBadUsage = 2;
 
 const char kUsage[] =
     "usage: kestrel-host [--module PATH] [--console PATH] [--errors raise|unwind|return]\n"
-    "                    [--no-interface] [--cycles N] [-e LUA]... [SCRIPT.lua]\n";
+    "                    [--no-interface] [--cycles N] [--exit-note TEXT] [-e LUA]... [SCRIPT.lua]\n";
 
 struct Options {
     std::string module = standin::DefaultModulePath();
@@ -33,6 +33,7 @@ struct Options {
     standin::ErrorMode errors = standin::ErrorMode::Raise;
     bool giveInterface = true;
     long cycles = 1;
+    std::string exitNote;
     std::vector<std::string> chunks;
     std::string script;
 };
@@ -77,7 +78,9 @@ bool ParseOptions(int argc, char** argv, Options& options)
         } else if (argument == "--cycles" && hasValue) {
             if (!ParseCycles(argv[++i], options.cycles))
                 return false;
-        } else if (argument == "--no-interface")
+        } else if (argument == "--exit-note" && hasValue)
+            options.exitNote = argv[++i];
+        else if (argument == "--no-interface")
             options.giveInterface = false;
         else if (argument == "-e" && hasValue)
             options.chunks.push_back(argv[++i]);
@@ -176,6 +179,17 @@ int RunCycle(const Options& options, long cycle)
     return allRan ? kSucceeded : kLuaErrorEscaped;
 }
 
+// As a game that saves or flushes when it exits: a handler registered with
+// atexit writes the note, so a process that runs it shows it.
+std::string g_exitNote;
+
+void WriteExitNote()
+{
+    std::string line = g_exitNote + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -194,6 +208,10 @@ int main(int argc, char** argv)
             return kBadUsage;
         }
         ConsoleSetSink(FileSink, console);
+    }
+    if (!options.exitNote.empty()) {
+        g_exitNote = options.exitNote;
+        std::atexit(WriteExitNote);
     }
 
     // Every cycle runs; the first that fails gives the exit status. A module
