@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "interpreter/console_output.h"
 #include "interpreter/lifecycle.h"
@@ -22,9 +23,18 @@ struct Entry {
     char text[1];
 };
 
-// Guarded by g_lock. Nothing that can unwind runs while it is held.
-std::mutex g_lock;
-std::condition_variable g_roomMade;
+// Made in place and never destroyed: at the process's exit, or in a forked
+// child, a thread may still wait on the condition variable (or, in the child,
+// have waited in the parent), and destroying it would wait for that thread
+// for ever. A forked child makes both anew.
+struct Sync {
+    std::mutex lock;
+    std::condition_variable roomMade;
+};
+alignas(Sync) unsigned char g_syncSpace[sizeof(Sync)];
+Sync* g_sync = new (g_syncSpace) Sync;
+
+// Guarded by g_sync->lock. Nothing that can unwind runs while it is held.
 Entry* g_first = nullptr;
 Entry* g_last = nullptr;
 std::size_t g_used = 0;
@@ -33,7 +43,12 @@ unsigned long g_wakeups = 0;      // counts the interpreter's requests to stop w
 // The game's thread is in a member call. Set without the lock: every change
 // is followed by a drain, which takes the lock and wakes whoever waits.
 std::atomic<bool> g_gameInside{false};
-// Set with g_lock held whenever there is something to write; read without
+// A writer gave up in this member call: every writer that finds no room gives
+// up at once until the call ends, so that the game's thread, which may be
+// waiting for them all, is held once and not once per text. Set with the lock
+// held; cleared when the next call begins.
+std::atomic<bool> g_gaveUp{false};
+// Set with the lock held whenever there is something to write; read without
 // it, so that the game's thread pays no lock when nothing waits.
 std::atomic<bool> g_somethingWaits{false};
 
@@ -51,7 +66,7 @@ bool Fits(std::size_t length)
 
 bool TryAppend(Entry* entry)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_sync->lock);
     if (!Fits(entry->length))
         return false;
     entry->next = nullptr;
@@ -68,29 +83,37 @@ bool TryAppend(Entry* entry)
 // Runs without the interpreter's lock, until there may be room or the
 // interpreter wants the thread back. While the game's thread is inside a member
 // call it may itself be waiting for this thread (Ractor#take, Thread#join), and
-// would write nothing until then: the wait is given up after kGiveUpAfter.
+// would write nothing until then: the wait is given up after kGiveUpAfter, or
+// at once when another writer has given up in the same call.
 void* WaitForRoom(void* argument)
 {
     Wait* wait = static_cast<Wait*>(argument);
-    std::unique_lock<std::mutex> hold(g_lock);
+    std::unique_lock<std::mutex> hold(g_sync->lock);
     unsigned long wakeups = g_wakeups;
-    auto roomOrWakeup = [&] { return Fits(wait->entry->length) || g_wakeups != wakeups; };
+    auto gaveUp = [] { return g_gameInside.load(std::memory_order_acquire) && g_gaveUp.load(std::memory_order_relaxed); };
+    auto roomOrWakeup = [&] { return Fits(wait->entry->length) || g_wakeups != wakeups || gaveUp(); };
     if (!g_gameInside.load(std::memory_order_acquire))
-        g_roomMade.wait(hold, roomOrWakeup);
-    else if (!g_roomMade.wait_for(hold, kGiveUpAfter, roomOrWakeup))
+        g_sync->roomMade.wait(hold, roomOrWakeup);
+    else if (!g_sync->roomMade.wait_for(hold, kGiveUpAfter, roomOrWakeup))
+        wait->gaveUp = true;
+    if (!Fits(wait->entry->length) && g_wakeups == wakeups && gaveUp())
         wait->gaveUp = true;
     if (wait->gaveUp) {
         g_dropped += wait->entry->length;
         g_somethingWaits.store(true, std::memory_order_release);
+        if (g_gameInside.load(std::memory_order_acquire) && !g_gaveUp.load(std::memory_order_relaxed)) {
+            g_gaveUp.store(true, std::memory_order_relaxed);
+            g_sync->roomMade.notify_all();
+        }
     }
     return nullptr;
 }
 
 void StopWaiting(void*)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_sync->lock);
     ++g_wakeups;
-    g_roomMade.notify_all();
+    g_sync->roomMade.notify_all();
 }
 
 VALUE CheckInterrupts(VALUE)
@@ -101,7 +124,7 @@ VALUE CheckInterrupts(VALUE)
 
 void NoteDropped(std::size_t length)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_sync->lock);
     g_dropped += length;
     g_somethingWaits.store(true, std::memory_order_release);
 }
@@ -136,7 +159,38 @@ void QueueConsoleText(VALUE text)
 
 void ConsoleQueueGameInside(bool inside)
 {
+    if (inside && g_gaveUp.load(std::memory_order_relaxed)) {
+        std::lock_guard<std::mutex> hold(g_sync->lock);
+        g_gaveUp.store(false, std::memory_order_relaxed);
+    }
     g_gameInside.store(inside, std::memory_order_release);
+}
+
+void ConsoleQueueBeforeFork()
+{
+    g_sync->lock.lock();
+}
+
+void ConsoleQueueAfterForkInParent()
+{
+    g_sync->lock.unlock();
+}
+
+// The lock was taken before the fork, so the list is whole; the threads that
+// waited in the parent do not exist here, and the parent writes its own text.
+void ConsoleQueueAfterForkInChild()
+{
+    Entry* entry = g_first;
+    g_first = g_last = nullptr;
+    g_used = g_dropped = 0;
+    g_somethingWaits.store(false, std::memory_order_relaxed);
+    g_gaveUp.store(false, std::memory_order_relaxed);
+    g_sync = new (g_syncSpace) Sync;
+    while (entry != nullptr) {
+        Entry* next = entry->next;
+        std::free(entry);
+        entry = next;
+    }
 }
 
 void DrainConsoleQueue()
@@ -146,7 +200,7 @@ void DrainConsoleQueue()
     Entry* entry = nullptr;
     std::size_t dropped = 0;
     {
-        std::lock_guard<std::mutex> hold(g_lock);
+        std::lock_guard<std::mutex> hold(g_sync->lock);
         if (g_first == nullptr && g_dropped == 0)
             return;
         entry = g_first;
@@ -154,7 +208,7 @@ void DrainConsoleQueue()
         g_first = g_last = nullptr;
         g_used = g_dropped = 0;
         g_somethingWaits.store(false, std::memory_order_relaxed);
-        g_roomMade.notify_all();
+        g_sync->roomMade.notify_all();
     }
     while (entry != nullptr) {
         Entry* next = entry->next;

@@ -19,7 +19,10 @@ namespace kestrel {
 // While the game's thread is inside a member call it may be waiting for that
 // very thread (Ractor#take, Thread#join) and writes nothing until it returns:
 // a thread that finds no room then waits at most two seconds, and its text is
-// dropped, counted in an error line.
+// dropped, counted in an error line. Once one has given up, every thread that
+// finds no room gives up at once until the member call ends: the game's
+// thread is held for about two seconds per call at most, however many texts
+// wait.
 constexpr std::size_t kConsoleQueueLimit = 1024 * 1024;
 
 // On a thread other than the game's: keeps a copy of the String's bytes, or
@@ -28,6 +31,14 @@ void QueueConsoleText(VALUE text);
 
 // The game's thread goes into or comes out of a member call.
 void ConsoleQueueGameInside(bool inside);
+
+// Around every fork of the process: the list is taken whole into the child,
+// where it is emptied (the parent writes it) and the lock and condition
+// variable are made anew (the threads that held or waited on them stayed in
+// the parent).
+void ConsoleQueueBeforeFork();
+void ConsoleQueueAfterForkInParent();
+void ConsoleQueueAfterForkInChild();
 
 // On the game's thread: writes everything that waits, oldest first. Anywhere
 // else it does nothing.

@@ -2,13 +2,28 @@
 
 #include <ruby.h>
 
+#include "interpreter/console_queue.h"
+#include "interpreter/member_call.h"
 #include "interpreter/portability.h"
 
 namespace kestrel {
+namespace {
+
+// Ruby ends a child that ran the block given to fork, or whose forking Thread
+// came to its end, with exit() once its cleanup is done. The game forks its
+// own children outside member calls, or on threads of its own.
+void InChild()
+{
+    ConsoleQueueAfterForkInChild();
+    if (InsideMemberCall() && ruby_native_thread_p())
+        EndAtExitWithoutHandlers();
+}
+
+}  // namespace
 
 void WatchForForks()
 {
-    WatchForks();
+    WatchForks({ConsoleQueueBeforeFork, ConsoleQueueAfterForkInParent, InChild});
 }
 
 long EvaluationProcess()
@@ -26,6 +41,12 @@ void EndIfForkedChild(long evaluationProcess, int state)
     if (static_cast<long>(ForkCount()) == evaluationProcess)
         return;
     EndProcessNow(ruby_cleanup(state));
+}
+
+void EndIfForkedDuringCleanup(long process, int status)
+{
+    if (static_cast<long>(ForkCount()) != process)
+        EndProcessNow(status);
 }
 
 }  // namespace kestrel

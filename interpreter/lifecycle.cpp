@@ -85,12 +85,16 @@ bool InterpreterRunning()
 // still alive, and its timer, before the interpreter is taken down. What its
 // at_exit blocks and finalizers raise is written to the console; the
 // interpreter is gone all the same.
+// An at_exit block that forks without a block gives a child that runs the rest
+// of the cleanup: it ends there, never returning into the game.
 void TerminateInterpreter()
 {
+    long process = EvaluationProcess();
     BeginMemberCall();
     RouteTerminateErrors();
-    ruby_cleanup(0);
+    int status = ruby_cleanup(0);
     FinishTerminateErrors();
+    EndIfForkedDuringCleanup(process, status);
     g_life = Life::Terminated;
     EndMemberCall();
     GiveBackAllSignals();

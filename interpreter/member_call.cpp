@@ -1,14 +1,23 @@
 #include "interpreter/member_call.h"
 
+#include <atomic>
+
 #include "interpreter/console_queue.h"
 #include "interpreter/continuation_guard.h"
 #include "interpreter/host_signals.h"
 #include "interpreter/lifecycle.h"
 
 namespace kestrel {
+namespace {
+
+// Read on whichever thread forks.
+std::atomic<bool> g_inside{false};
+
+}  // namespace
 
 void BeginMemberCall()
 {
+    g_inside.store(true, std::memory_order_relaxed);
     SignalsEnterInterpreter();
     ConsoleQueueGameInside(true);
     DrainConsoleQueue();
@@ -21,6 +30,12 @@ void EndMemberCall()
     DrainConsoleQueue();
     ConsoleQueueGameInside(false);
     SignalsLeaveInterpreter();
+    g_inside.store(false, std::memory_order_relaxed);
+}
+
+bool InsideMemberCall()
+{
+    return g_inside.load(std::memory_order_relaxed);
 }
 
 }  // namespace kestrel

@@ -10,4 +10,8 @@ void BeginMemberCall();
 // After it has finished, before the member returns to the host.
 void EndMemberCall();
 
+// True between the two: Ruby code may be running, on the game's thread or on
+// the others the interpreter made.
+bool InsideMemberCall();
+
 }  // namespace kestrel

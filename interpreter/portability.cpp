@@ -87,7 +87,9 @@ bool NothingToFlush(VALUE stream)
 #if defined(_WIN32)
 
 // Windows has no fork: nothing to prepare or count.
-void WatchForks() {}
+void WatchForks(ForkHandlers) {}
+
+void EndAtExitWithoutHandlers() {}
 
 unsigned long ForkCount()
 {
@@ -122,22 +124,43 @@ char* EncodingFolderBesideInterpreter()
 namespace {
 
 volatile unsigned long g_forkCount = 0;
+ForkHandlers g_forkHandlers = {nullptr, nullptr, nullptr};
 
-void FlushAllOutput()
+void BeforeFork()
 {
     std::fflush(nullptr);
+    g_forkHandlers.before();
 }
 
-void CountFork()
+void InParent()
+{
+    g_forkHandlers.inParent();
+}
+
+void InChild()
 {
     g_forkCount = g_forkCount + 1;
+    g_forkHandlers.inChild();
+}
+
+// Registered last, it runs first; the handlers registered before it (the
+// game's, and every destructor of a static object) never run.
+void EndWithStatus(int status, void*)
+{
+    _exit(status);
 }
 
 }  // namespace
 
-void WatchForks()
+void WatchForks(ForkHandlers handlers)
 {
-    pthread_atfork(FlushAllOutput, nullptr, CountFork);
+    g_forkHandlers = handlers;
+    pthread_atfork(BeforeFork, InParent, InChild);
+}
+
+void EndAtExitWithoutHandlers()
+{
+    on_exit(EndWithStatus, nullptr);
 }
 
 unsigned long ForkCount()

@@ -11,10 +11,25 @@ namespace kestrel {
 // Returns false when the interpreter could not be started.
 bool StartRubyRuntime();
 
+// What the module does around every fork of the process, on the forking
+// thread: before it, after it in the parent, and first thing in the child.
+struct ForkHandlers {
+    void (*before)();
+    void (*inParent)();
+    void (*inChild)();
+};
+
 // Has every fork of this process flush the C library's output buffers first,
-// so that a child never writes out again what the host had buffered, and
-// counted in the child.
-void WatchForks();
+// so that a child never writes out again what the host had buffered, counted
+// in the child, and run `handlers`. Called once.
+void WatchForks(ForkHandlers handlers);
+
+// From now on, exit() in this process ends it at once with the status it was
+// given, before any exit handler registered so far runs (the game's own, and
+// the destructors of static objects) and without flushing the C library's
+// buffers. For a child forked by Ruby code, which Ruby ends with exit() once
+// its own cleanup is done; called first thing in such a child.
+void EndAtExitWithoutHandlers();
 
 // How many forks made the calling process since WatchForks: 0 in the process
 // that called it, one more in each child. Reading it costs no system call

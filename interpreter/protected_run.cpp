@@ -59,6 +59,9 @@ bool ProtectedRun(ProtectedBody body, VALUE argument, FailureReason* failure)
     // cause of the next one raised, and every failure would keep all earlier
     // ones alive (and Kernel#abort would print them again).
     rb_set_errinfo(Qnil);
+    // A child forked by a flush ($stdout may be any object) ends here too,
+    // with the status of its own cleanup: the failure is the parent's.
+    EndIfForkedChild(process, 0);
     EndMemberCall();
     return state == 0;
 }
