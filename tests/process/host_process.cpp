@@ -41,7 +41,10 @@ HostProcess StartHost(const std::vector<std::string>& arguments)
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &stopSignals);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // A group of its own, so that a host that never ends is killed with the
+    // children it forked.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
     HostProcess host;
     int spawned = posix_spawn(&host.pid, argv[0], &actions, &attributes, argv.data(), environ);
@@ -77,6 +80,7 @@ int WaitAtMostTenSeconds(pid_t process)
             return status;
         usleep(10 * 1000);
     }
+    kill(-process, SIGKILL);  // its group, when it leads one
     kill(process, SIGKILL);
     waitpid(process, &status, 0);
     return -1;
@@ -95,6 +99,20 @@ Ended RunHost(const std::vector<std::string>& arguments, const std::string& inpu
     ended.errors = ReadToEnd(host.errors);
     int status = WaitAtMostTenSeconds(host.pid);
     ended.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ended;
+}
+
+Ended RunHostWithLittleOutput(const std::vector<std::string>& arguments)
+{
+    HostProcess host = StartHost(arguments);
+    if (host.pid == -1)
+        return {-1, "", "could not start"};
+    close(host.input);
+    int status = WaitAtMostTenSeconds(host.pid);
+    Ended ended;
+    ended.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ended.output = ReadToEnd(host.output);
+    ended.errors = ReadToEnd(host.errors);
     return ended;
 }
 

@@ -1,5 +1,6 @@
 // kestrel-host started as a game would be started, with its standard streams
-// on pipes and the default dispositions for the signals that stop a process.
+// on pipes and the default dispositions for the signals that stop a process,
+// in a process group of its own.
 #pragma once
 
 #include <sys/types.h>
@@ -20,7 +21,7 @@ HostProcess StartHost(const std::vector<std::string>& arguments);
 std::string ReadToEnd(int stream);
 
 // How the process ended, as waitpid gives it, or -1 when it had not ended
-// after ten seconds (it is then killed).
+// after ten seconds (it is then killed, with every process of its group).
 int WaitAtMostTenSeconds(pid_t process);
 
 // How a run of the host ended, with all it wrote.
@@ -33,6 +34,12 @@ struct Ended {
 // Starts the host, writes `input` to its standard input and closes it, and
 // waits for the host to end.
 Ended RunHost(const std::vector<std::string>& arguments, const std::string& input = "");
+
+// As RunHost, but waits for the host to end before reading what it wrote, so
+// that a host that never ends fails the test instead of holding it (RunHost
+// reads to the end first, and a hung host never closes its output). What the
+// host writes must fit in its pipes (64 KiB each).
+Ended RunHostWithLittleOutput(const std::vector<std::string>& arguments);
 
 // Starts the host with `arguments`, waits until it writes its first byte to
 // standard output (the script's sign that it is ready), sends `signal`, and
