@@ -92,4 +92,23 @@ TEST_F(ConsoleFromOtherThreads, WhatTheGamesThreadCannotTakeWhileItWaitsIsDroppe
               host.console);
 }
 
+TEST_F(ConsoleFromOtherThreads, OnceAWriterGaveUpInACallTheOthersGiveUpAtOnce)
+{
+    // The game's thread waits for a Ractor and for a Thread whose texts find
+    // the queue full: each further text used to hold the game's thread for
+    // the whole give-up time (here about an hour in all).
+    std::string full(1048576, '0');
+    ASSERT_EQ(1, Run("Ractor.new { puts '0' * 1_048_576; 2000.times { puts \"r\\n\" }; :done }.take"));
+    std::string dropped = "kestrel error: 4000 bytes given to puts on other threads were dropped: the queue stayed "
+                          "full while the game's thread waited, or memory ran out\n";
+    EXPECT_EQ(full + dropped, host.console);
+    host.console.clear();
+    ASSERT_EQ(1, Run("Thread.new { puts '0' * 1_048_576; 2000.times { puts \"t\\n\" } }.join"));
+    EXPECT_EQ(full + dropped, host.console);
+    // A later call starts afresh: what fits is written.
+    host.console.clear();
+    ASSERT_EQ(1, Run("Thread.new { 3.times { |i| puts \"next #{i}\\n\" } }.join"));
+    EXPECT_EQ("next 0\nnext 1\nnext 2\n", host.console);
+}
+
 }  // namespace
