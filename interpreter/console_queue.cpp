@@ -90,20 +90,22 @@ void* WaitForRoom(void* argument)
     Wait* wait = static_cast<Wait*>(argument);
     std::unique_lock<std::mutex> hold(g_sync->lock);
     unsigned long wakeups = g_wakeups;
-    auto gaveUp = [] { return g_gameInside.load(std::memory_order_acquire) && g_gaveUp.load(std::memory_order_relaxed); };
-    auto roomOrWakeup = [&] { return Fits(wait->entry->length) || g_wakeups != wakeups || gaveUp(); };
-    if (!g_gameInside.load(std::memory_order_acquire))
-        g_sync->roomMade.wait(hold, roomOrWakeup);
-    else if (!g_sync->roomMade.wait_for(hold, kGiveUpAfter, roomOrWakeup))
-        wait->gaveUp = true;
-    if (!Fits(wait->entry->length) && g_wakeups == wakeups && gaveUp())
-        wait->gaveUp = true;
+    auto room = [&] { return Fits(wait->entry->length); };
+    auto wanted = [&] { return g_wakeups != wakeups; };
+    auto inside = [] { return g_gameInside.load(std::memory_order_acquire); };
+    if (!inside())
+        g_sync->roomMade.wait(hold, [&] { return room() || wanted(); });
+    else
+        g_sync->roomMade.wait_for(hold, kGiveUpAfter, [&] {
+            return room() || wanted() || (inside() && g_gaveUp.load(std::memory_order_relaxed));
+        });
+    wait->gaveUp = !room() && !wanted();
     if (wait->gaveUp) {
         g_dropped += wait->entry->length;
         g_somethingWaits.store(true, std::memory_order_release);
-        if (g_gameInside.load(std::memory_order_acquire) && !g_gaveUp.load(std::memory_order_relaxed)) {
+        if (inside() && !g_gaveUp.load(std::memory_order_relaxed)) {
             g_gaveUp.store(true, std::memory_order_relaxed);
-            g_sync->roomMade.notify_all();
+            g_sync->roomMade.notify_all();  // the others waiting give up too
         }
     }
     return nullptr;
