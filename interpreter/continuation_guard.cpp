@@ -2,61 +2,177 @@
 
 #include <ruby.h>
 #include <ruby/debug.h>
+#include <ruby/st.h>
+
+#include <cstring>
 
 #include "interpreter/protected_run.h"
+
+// In the interpreter's own headers only; exported by libruby all the same.
+extern "C" const void* rb_method_entry(VALUE klass, ID id);
 
 namespace kestrel {
 namespace {
 
-// The class, once continuation.so has defined it; the tracepoint that checks
-// each call of a C method while it is loaded.
-VALUE g_continuationClass = Qnil;
-VALUE g_tracepoint = Qnil;
-// Object ids only grow, and are given on first request: every continuation
-// that has an id at most this one was alive at the end of an earlier call.
-unsigned long long g_lastSealedId = 0;
+// The interpreter's method entry and definition (method.h of Ruby 3.1), as
+// far as the guard reads and changes them: the C function that a method of
+// the C kind calls. Every way to call a method (plain, send, an alias, a
+// Method or UnboundMethod taken from it) goes through the one definition, and
+// the interpreter reads the function from it at each call.
+struct MethodDefinition;
+struct MethodEntry {
+    VALUE flags;
+    VALUE definedClass;
+    MethodDefinition* definition;
+    ID calledId;
+    VALUE owner;
+};
+struct MethodDefinition {
+    unsigned int type : 4;
+    unsigned int iseqOverload : 1;
+    int aliasCount : 27;
+    int complementedCount : 28;
+    unsigned int noRedefinitionWarning : 1;
+    struct {
+        void* function;
+        void* invoker;
+        int argumentCount;
+    } cFunction;  // the first member of the body's union
+};
+constexpr unsigned kCFunctionMethod = 1;  // VM_METHOD_TYPE_CFUNC
+
+using CallFunction = VALUE (*)(int, VALUE*, VALUE);
+using TakeFunction = VALUE (*)(VALUE);
+
+// The interpreter's own functions behind Continuation#call and [] and behind
+// Kernel#callcc, once continuation.so is loaded and the guard is in them.
+CallFunction g_call = nullptr;
+TakeFunction g_take = nullptr;
+VALUE g_class = Qnil;  // Continuation
+
+// The ids of the continuations taken in the current member call (object ids
+// are never given twice); emptied when it ends. The table does not keep them
+// alive.
+st_table* g_takenNow = nullptr;
+// A continuation just made, not yet in the table: the interpreter makes it
+// inside callcc, where the guard cannot see it, and the allocation hook that
+// catches it may not allocate.
+VALUE g_justMade = Qnil;
+bool g_watching = false;
 
 const char kAcrossCalls[] = "continuation called in a later call than the one that took it";
 
-void CheckContinuationCall(VALUE tracepoint, void*)
+// The first data object the interpreter makes inside callcc is the
+// continuation (what it makes before that are its frames' environments).
+void OnNewObject(VALUE, const rb_trace_arg_t* trace)
 {
-    rb_trace_arg_t* trace = rb_tracearg_from_tracepoint(tracepoint);
-    VALUE self = rb_tracearg_self(trace);
-    if (SPECIAL_CONST_P(self) || rb_obj_class(self) != g_continuationClass)
+    VALUE made = rb_tracearg_object(const_cast<rb_trace_arg_t*>(trace));
+    if (RB_BUILTIN_TYPE(made) != RUBY_T_DATA)
         return;
-    ID method = SYM2ID(rb_tracearg_method_id(trace));
-    if (method != rb_intern("call") && method != rb_intern("[]"))
-        return;
-    if (NUM2ULL(rb_obj_id(self)) <= g_lastSealedId)
-        rb_raise(rb_eRuntimeError, kAcrossCalls);
+    if (NIL_P(g_class) || RBASIC_CLASS(made) == g_class)
+        g_justMade = made;
+    rb_remove_event_hook(reinterpret_cast<rb_event_hook_func_t>(reinterpret_cast<void (*)()>(OnNewObject)));
+    g_watching = false;
 }
 
-VALUE SealOne(RB_BLOCK_CALL_FUNC_ARGLIST(continuation, unused))
+// Given the trace argument itself (RUBY_EVENT_HOOK_FLAG_RAW_ARG).
+rb_event_hook_func_t WatchHook()
 {
-    (void)unused;
-    unsigned long long id = NUM2ULL(rb_obj_id(continuation));
-    if (id > g_lastSealedId)
-        g_lastSealedId = id;
-    return Qnil;
+    return reinterpret_cast<rb_event_hook_func_t>(reinterpret_cast<void (*)()>(OnNewObject));
 }
 
-VALUE SealAll(VALUE)
+void StopWatching()
 {
-    if (NIL_P(g_continuationClass)) {
-        if (!rb_const_defined(rb_cObject, rb_intern("Continuation")))
-            return Qnil;
-        VALUE found = rb_const_get(rb_cObject, rb_intern("Continuation"));
-        if (!RB_TYPE_P(found, T_CLASS))
-            return Qnil;
-        g_continuationClass = found;
-        rb_gc_register_address(&g_continuationClass);
-        g_tracepoint = rb_tracepoint_new(0, RUBY_EVENT_C_CALL, CheckContinuationCall, nullptr);
-        rb_gc_register_address(&g_tracepoint);
-        rb_tracepoint_enable(g_tracepoint);
+    if (g_watching) {
+        rb_remove_event_hook(WatchHook());
+        g_watching = false;
     }
-    // Gives every continuation now alive an id, if it had none.
-    VALUE objectSpace = rb_const_get(rb_cObject, rb_intern("ObjectSpace"));
-    rb_block_call(objectSpace, rb_intern("each_object"), 1, &g_continuationClass, SealOne, Qnil);
+}
+
+bool IsContinuation(VALUE object)
+{
+    return RB_TYPE_P(object, T_DATA) && RTYPEDDATA_P(object) && RTYPEDDATA_TYPE(object) != nullptr &&
+           std::strcmp(RTYPEDDATA_TYPE(object)->wrap_struct_name, "continuation") == 0;
+}
+
+// Also learns the class, should Ruby code have removed its constant.
+void RecordJustMade()
+{
+    VALUE made = g_justMade;
+    g_justMade = Qnil;
+    if (NIL_P(made) || !IsContinuation(made))
+        return;
+    if (NIL_P(g_class)) {
+        g_class = RBASIC_CLASS(made);
+        rb_gc_register_address(&g_class);
+    }
+    st_insert(g_takenNow, static_cast<st_data_t>(NUM2ULL(rb_obj_id(made))), 0);
+}
+
+VALUE GuardedTake(VALUE self)
+{
+    RecordJustMade();
+    if (!g_watching) {
+        rb_add_event_hook2(WatchHook(), RUBY_INTERNAL_EVENT_NEWOBJ, Qnil,
+                           static_cast<rb_event_hook_flag_t>(RUBY_EVENT_HOOK_FLAG_SAFE | RUBY_EVENT_HOOK_FLAG_RAW_ARG));
+        g_watching = true;
+    }
+    return g_take(self);
+}
+
+VALUE GuardedCall(int count, VALUE* arguments, VALUE self)
+{
+    RecordJustMade();
+    st_data_t key = static_cast<st_data_t>(NUM2ULL(rb_obj_id(self)));
+    if (!st_lookup(g_takenNow, key, nullptr))
+        rb_raise(rb_eRuntimeError, kAcrossCalls);
+    return g_call(count, arguments, self);
+}
+
+// The definition of a method of the C kind, or null.
+MethodDefinition* CDefinition(VALUE owner, const char* name)
+{
+    const MethodEntry* entry = static_cast<const MethodEntry*>(rb_method_entry(owner, rb_intern(name)));
+    if (entry == nullptr || entry->definition == nullptr || entry->definition->type != kCFunctionMethod)
+        return nullptr;
+    return entry->definition;
+}
+
+// Puts the guard's function in place of the interpreter's in a definition
+// that calls `original` (remembered the first time), with the same number of
+// arguments.
+template <typename Function>
+void GuardDefinition(MethodDefinition* definition, Function* original, Function guarded, int argumentCount)
+{
+    if (definition == nullptr || definition->cFunction.argumentCount != argumentCount)
+        return;
+    void* function = definition->cFunction.function;
+    if (function == reinterpret_cast<void*>(guarded))
+        return;
+    if (*original == nullptr)
+        *original = reinterpret_cast<Function>(function);
+    if (function == reinterpret_cast<void*>(*original))
+        definition->cFunction.function = reinterpret_cast<void*>(guarded);
+}
+
+VALUE GuardLoaded(VALUE)
+{
+    static const ID name = rb_intern("Continuation");
+    if (NIL_P(g_class) && rb_const_defined_at(rb_cObject, name)) {
+        VALUE found = rb_const_get_at(rb_cObject, name);
+        if (RB_TYPE_P(found, T_CLASS)) {
+            g_class = found;
+            rb_gc_register_address(&g_class);
+        }
+    }
+    if (g_call == nullptr && !NIL_P(g_class)) {
+        GuardDefinition(CDefinition(g_class, "call"), &g_call, GuardedCall, -1);
+        GuardDefinition(CDefinition(g_class, "[]"), &g_call, GuardedCall, -1);
+    }
+    if (g_take == nullptr) {
+        GuardDefinition(CDefinition(rb_singleton_class(rb_mKernel), "callcc"), &g_take, GuardedTake, 0);
+        GuardDefinition(CDefinition(rb_mKernel, "callcc"), &g_take, GuardedTake, 0);
+    }
     return Qnil;
 }
 
@@ -64,12 +180,23 @@ VALUE SealAll(VALUE)
 
 void SealContinuations()
 {
-    // The common case costs one lookup in Object's own constants, where the
-    // library defines the class: nothing has loaded it.
+    if (g_takenNow == nullptr) {
+        g_takenNow = st_init_numtable();
+        rb_gc_register_address(&g_justMade);
+    }
+    // What this call took is of no use to the next.
+    RecordJustMade();
+    StopWatching();
+    st_clear(g_takenNow);
+    // The common case costs a lookup or two: the guard is in place, or
+    // nothing has loaded continuation.so.
     static const ID name = rb_intern("Continuation");
-    if (NIL_P(g_continuationClass) && !rb_const_defined_at(rb_cObject, name))
+    static const ID take = rb_intern("callcc");
+    if (g_call != nullptr && g_take != nullptr)
         return;
-    ProtectedTry(SealAll, Qnil);
+    if (NIL_P(g_class) && !rb_const_defined_at(rb_cObject, name) && !rb_method_boundp(rb_mKernel, take, 0))
+        return;
+    ProtectedTry(GuardLoaded, Qnil);
 }
 
 }  // namespace kestrel
