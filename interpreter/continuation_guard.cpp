@@ -6,48 +6,21 @@
 
 #include <cstring>
 
+#include "interpreter/method_definitions.h"
 #include "interpreter/protected_run.h"
-
-// In the interpreter's own headers only; exported by libruby all the same.
-extern "C" const void* rb_method_entry(VALUE klass, ID id);
 
 namespace kestrel {
 namespace {
-
-// The interpreter's method entry and definition (method.h of Ruby 3.1), as
-// far as the guard reads and changes them: the C function that a method of
-// the C kind calls. Every way to call a method (plain, send, an alias, a
-// Method or UnboundMethod taken from it) goes through the one definition, and
-// the interpreter reads the function from it at each call.
-struct MethodDefinition;
-struct MethodEntry {
-    VALUE flags;
-    VALUE definedClass;
-    MethodDefinition* definition;
-    ID calledId;
-    VALUE owner;
-};
-struct MethodDefinition {
-    unsigned int type : 4;
-    unsigned int iseqOverload : 1;
-    int aliasCount : 27;
-    int complementedCount : 28;
-    unsigned int noRedefinitionWarning : 1;
-    struct {
-        void* function;
-        void* invoker;
-        int argumentCount;
-    } cFunction;  // the first member of the body's union
-};
-constexpr unsigned kCFunctionMethod = 1;  // VM_METHOD_TYPE_CFUNC
 
 using CallFunction = VALUE (*)(int, VALUE*, VALUE);
 using TakeFunction = VALUE (*)(VALUE);
 
 // The interpreter's own functions behind Continuation#call and [] and behind
 // Kernel#callcc, once continuation.so is loaded and the guard is in them.
-CallFunction g_call = nullptr;
-TakeFunction g_take = nullptr;
+void* g_call = nullptr;
+void* g_take = nullptr;
+bool g_callGuarded = false;
+bool g_takeGuarded = false;
 VALUE g_class = Qnil;  // Continuation
 
 // The ids of the continuations taken in the current member call (object ids
@@ -117,7 +90,7 @@ VALUE GuardedTake(VALUE self)
                            static_cast<rb_event_hook_flag_t>(RUBY_EVENT_HOOK_FLAG_SAFE | RUBY_EVENT_HOOK_FLAG_RAW_ARG));
         g_watching = true;
     }
-    return g_take(self);
+    return reinterpret_cast<TakeFunction>(g_take)(self);
 }
 
 VALUE GuardedCall(int count, VALUE* arguments, VALUE self)
@@ -126,33 +99,7 @@ VALUE GuardedCall(int count, VALUE* arguments, VALUE self)
     st_data_t key = static_cast<st_data_t>(NUM2ULL(rb_obj_id(self)));
     if (!st_lookup(g_takenNow, key, nullptr))
         rb_raise(rb_eRuntimeError, kAcrossCalls);
-    return g_call(count, arguments, self);
-}
-
-// The definition of a method of the C kind, or null.
-MethodDefinition* CDefinition(VALUE owner, const char* name)
-{
-    const MethodEntry* entry = static_cast<const MethodEntry*>(rb_method_entry(owner, rb_intern(name)));
-    if (entry == nullptr || entry->definition == nullptr || entry->definition->type != kCFunctionMethod)
-        return nullptr;
-    return entry->definition;
-}
-
-// Puts the guard's function in place of the interpreter's in a definition
-// that calls `original` (remembered the first time), with the same number of
-// arguments.
-template <typename Function>
-void GuardDefinition(MethodDefinition* definition, Function* original, Function guarded, int argumentCount)
-{
-    if (definition == nullptr || definition->cFunction.argumentCount != argumentCount)
-        return;
-    void* function = definition->cFunction.function;
-    if (function == reinterpret_cast<void*>(guarded))
-        return;
-    if (*original == nullptr)
-        *original = reinterpret_cast<Function>(function);
-    if (function == reinterpret_cast<void*>(*original))
-        definition->cFunction.function = reinterpret_cast<void*>(guarded);
+    return reinterpret_cast<CallFunction>(g_call)(count, arguments, self);
 }
 
 VALUE GuardLoaded(VALUE)
@@ -165,13 +112,17 @@ VALUE GuardLoaded(VALUE)
             rb_gc_register_address(&g_class);
         }
     }
-    if (g_call == nullptr && !NIL_P(g_class)) {
-        GuardDefinition(CDefinition(g_class, "call"), &g_call, GuardedCall, -1);
-        GuardDefinition(CDefinition(g_class, "[]"), &g_call, GuardedCall, -1);
+    if (!g_callGuarded && !NIL_P(g_class)) {
+        void* guarded = reinterpret_cast<void*>(GuardedCall);
+        bool call = ReplaceCFunction(g_class, "call", -1, &g_call, guarded);
+        bool element = ReplaceCFunction(g_class, "[]", -1, &g_call, guarded);
+        g_callGuarded = call || element;
     }
-    if (g_take == nullptr) {
-        GuardDefinition(CDefinition(rb_singleton_class(rb_mKernel), "callcc"), &g_take, GuardedTake, 0);
-        GuardDefinition(CDefinition(rb_mKernel, "callcc"), &g_take, GuardedTake, 0);
+    if (!g_takeGuarded) {
+        void* guarded = reinterpret_cast<void*>(GuardedTake);
+        bool singleton = ReplaceCFunction(rb_singleton_class(rb_mKernel), "callcc", 0, &g_take, guarded);
+        bool instance = ReplaceCFunction(rb_mKernel, "callcc", 0, &g_take, guarded);
+        g_takeGuarded = singleton || instance;
     }
     return Qnil;
 }
@@ -192,7 +143,7 @@ void SealContinuations()
     // nothing has loaded continuation.so.
     static const ID name = rb_intern("Continuation");
     static const ID take = rb_intern("callcc");
-    if (g_call != nullptr && g_take != nullptr)
+    if (g_callGuarded && g_takeGuarded)
         return;
     if (NIL_P(g_class) && !rb_const_defined_at(rb_cObject, name) && !rb_method_boundp(rb_mKernel, take, 0))
         return;
