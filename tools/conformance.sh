@@ -70,11 +70,14 @@ file_words() {  # NAME
   uncommented "$here/files.txt" | awk -v name="$1" '$1 == name { $1 = ""; print }'
 }
 
-# The runner's options for a file, one a line: the seed, and a filter that
-# leaves out, on both sides, the tests its line names after "skip=".
+# The runner's options for a file, one a line: the seed, and filters that
+# leave out, on both sides, what Ruby's own `make test-all` leaves out (the
+# memory-leak tests, which time a child process and fail at random on a busy
+# machine) and the tests its line names after "skip=".
 runner_options() {  # NAME
   local word
   echo "--seed=$seed"
+  echo "--name=!/memory_leak/"
   for word in $(file_words "$1"); do
     [[ $word == skip=* ]] && echo "--name=!/#(?:$(tr , '|' <<<"${word#skip=}"))\\z/"
   done

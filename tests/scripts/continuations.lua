@@ -9,9 +9,21 @@ assert(rb.RunString([[
 ]]) == 1)
 assert(rb.RunString([[n = 0; k = callcc { |c| c }; n += 1; k.call(k) if n < 3; puts "looped #{n} times in one call\n"]]) == 1)
 assert(rb.RunString([[$count = 0; $k = callcc { |c| c }; $count += 1]]) == 1)
+-- Nothing Ruby code can reach switches the guard off: not the tracepoints it
+-- can find, nor a redefined ObjectSpace, nor an alias made in advance.
+assert(rb.RunString([[
+  ObjectSpace.each_object(TracePoint).each(&:disable)
+  def ObjectSpace.each_object(*) = 0
+  class Continuation
+    alias_method :go, :call
+  end
+  $late = callcc { |c| c }
+]]) == 1)
 local count = 0
 for _, source in ipairs({"$k.call($k)", "$k[$k]", "$k.send(:call, 1)", "$k.method(:call).call",
-                         "Continuation.instance_method(:call).bind_call($k)", "$taken_at_load.call"}) do
+                         "Continuation.instance_method(:call).bind_call($k)", "$taken_at_load.call",
+                         "$late.call", "$late.go",
+                         "TracePoint.new(:c_return) { |tp| tp.disable; $late.call }.enable { 1.to_s }"}) do
   count = count + 1
   assert(not pcall(rb.RunString, source), source)
 end
