@@ -2,6 +2,7 @@
 
 #include <ruby.h>
 
+#include "interpreter/compiled_code.h"
 #include "interpreter/console_output.h"
 #include "interpreter/evaluation.h"
 #include "interpreter/forked_child.h"
@@ -90,6 +91,7 @@ void TerminateInterpreter()
     BeginMemberCall();
     RouteTerminateErrors();
     ruby_cleanup(0);
+    EmptyCompiledCode();
     FinishTerminateErrors();
     g_life = Life::Terminated;
     EndMemberCall();
