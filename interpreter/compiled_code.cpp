@@ -23,6 +23,13 @@ struct Entry {
     std::int32_t older;
 };
 
+// The hashes of texts compiled once and not kept, one for each slot. Only a
+// text compiled a second time while its hash is still here is kept: a game
+// that makes a new text at every call keeps none of them alive, which would
+// only make the collector's work larger.
+constexpr std::size_t kSeenSlots = 4096;  // a power of two
+st_index_t g_seen[kSeenSlots];
+
 Entry g_entries[kMaximumKeptEntries];
 std::int32_t g_buckets[kBuckets];
 std::int32_t g_free = kNone;
@@ -77,6 +84,7 @@ void Evict(std::int32_t at)
     }
     g_count -= 1;
     g_bytes -= entry.bytes;
+    g_seen[entry.hash & (kSeenSlots - 1)] = entry.hash;  // back at its next call
     entry.text = Qnil;
     entry.evaluator = Qnil;
     entry.chain = g_free;
@@ -122,12 +130,19 @@ void KeepCompiledCode(VALUE text, VALUE evaluator)
     std::size_t bytes = EntryBytes(static_cast<std::size_t>(length));
     if (g_holder == Qnil || static_cast<std::size_t>(length) > kLongestKeptText || bytes > kMaximumKeptBytes)
         return;
+    st_index_t hash = rb_memhash(RSTRING_PTR(text), length);
+    st_index_t& seen = g_seen[hash & (kSeenSlots - 1)];
+    if (seen != hash) {
+        seen = hash;
+        return;
+    }
+    seen = 0;
     while (g_count == kMaximumKeptEntries || g_bytes + bytes > kMaximumKeptBytes)
         Evict(g_oldest);
     std::int32_t at = g_free;
     Entry& entry = g_entries[at];
     g_free = entry.chain;
-    entry.hash = rb_memhash(RSTRING_PTR(text), length);
+    entry.hash = hash;
     entry.length = length;
     entry.text = text;
     entry.evaluator = evaluator;
@@ -148,6 +163,8 @@ void EmptyCompiledCode()
     }
     for (std::int32_t& bucket : g_buckets)
         bucket = kNone;
+    for (st_index_t& seen : g_seen)
+        seen = 0;
     g_newest = kNone;
     g_oldest = kNone;
     g_count = 0;

@@ -1,6 +1,6 @@
 // Compiled code kept for texts evaluated again: a table from the whole text
-// to what evaluates it, bounded in entries and bytes, the least recently used
-// entry going first.
+// to what runs its instruction sequence, bounded in entries and bytes, the
+// least recently used entry going first.
 #pragma once
 
 #include <ruby.h>
@@ -28,7 +28,9 @@ void PrepareCompiledCode();
 VALUE FindCompiledCode(const char* text, long length);
 
 // Keeps `evaluator` for `text` (a frozen String whose bytes are the key) when
-// the bounds allow, evicting the least recently used entries to make room.
+// the same text was compiled not long before (a text seen once is only
+// noted) and the bounds allow, evicting the least recently used entries to
+// make room.
 // Calls nothing in the interpreter, so it cannot be left half done.
 void KeepCompiledCode(VALUE text, VALUE evaluator);
 

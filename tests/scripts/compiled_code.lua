@@ -65,22 +65,27 @@ runs("$byte = :b")
 runs("raise $byte.to_s unless $byte == :b")
 
 -- Compile warnings are counted, not printed: a warning tells that its text
--- was compiled, not found kept. The least recently used text goes first.
+-- was compiled, not found kept. A text is kept from its second call; the
+-- least recently used goes first.
 runs("$warnings = []; def Warning.warn(message) $warnings << message end")
 local probe = "$probe = 1 if x = 1"
-runs(probe)
-runs(probe)                -- kept: no second warning
+local function kept(text)  -- run twice, so that it is kept
+  runs(text)
+  runs(text)
+end
+kept(probe)
+runs(probe)                -- kept: no third warning
 for i = 1, 1023 do         -- fills the table: the probe is now the oldest
-  runs("$filler = " .. i)
+  kept("$filler = " .. i)
 end
 runs(probe)                -- still kept, and now the most recently used
-runs("$filler = 0")        -- pushes out the oldest, the first filler
+kept("$filler = 0")        -- pushes out the oldest, the first filler
 runs(probe)                -- still kept
 for i = 1, 1024 do         -- 1,024 newer texts push the probe out
-  runs("$filler = " .. -i)
+  kept("$filler = " .. -i)
 end
 runs(probe)                -- compiled again
-runs("raise $warnings.inspect unless $warnings.size == 2")
+runs("raise $warnings.inspect unless $warnings.size == 3")
 
 -- What differs from compiling at every call, and stays the same at every call.
 for _ = 1, 2 do
@@ -101,9 +106,9 @@ runs("$traced = 1")
 runs("$trace.disable")
 runs("raise $compiled.inspect unless $compiled == []")
 
--- A hundred thousand different texts of 1 KB each: what stays alive of them
--- after a collection is bounded by the table's 1,024 entries, and the process
--- grows no more from the ten thousandth to the last.
+-- A hundred thousand different texts of 1 KB each, each run twice to be kept:
+-- what stays alive of them after a collection is bounded by the table's 1,024
+-- entries, and the process grows no more from the ten thousandth to the last.
 local function resident_megabytes()
   local statm = io.open("/proc/self/statm", "r")
   if not statm then
@@ -117,7 +122,7 @@ end
 local padding = "# " .. string.rep("padding ", 126) .. "\n"
 local early
 for i = 1, 100000 do
-  runs(padding .. "$last = " .. i)
+  kept(padding .. "$last = " .. i)
   if i == 10000 then
     early = resident_megabytes()
   end
