@@ -1,11 +1,13 @@
 // What kestrel costs, each figure against the bare interpreter doing the same
-// work: an rb.RunString call, on success and on failure; puts against the
+// work: an rb.RunString call of a text run again (its compiled code kept) and
+// of a new text, on success and on failure; puts against the
 // console's own cost; rb.RunFile's time and peak memory against load; the
 // start of a process; calls from a Lua loop. Every block checks that its work
 // arrived (the count returned, the console's bytes, the notices, the exit status).
 #include <ruby.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -18,7 +20,7 @@ namespace {
 constexpr std::size_t kKB = 1024;
 constexpr std::size_t kMB = 1024 * kKB;
 constexpr std::size_t kPiece = 1024;     // the pieces the module writes a String in
-constexpr int kLuaCalls = 100000;
+constexpr int kLuaCalls = 200000;
 
 // How a block's seconds read: the time of one of `units` units of work, times
 // `scale` (1e6 for µs); or a rate of `amount` a block.
@@ -71,6 +73,36 @@ Block RunString(std::size_t calls, const char* text, bool raises)
             return count == 1;
         return count == 0 && g_host.notices == notices + 1 && g_host.consoleBytes > console;
     });
+}
+
+// A new text at every call, `bench_call(N, 2)` with N counting up, written
+// into a buffer of the caller's.
+const char* NextText(char (&buffer)[48], long& next)
+{
+    std::snprintf(buffer, sizeof buffer, "bench_call(%ld, 2)", next++);
+    return buffer;
+}
+
+// Each side evaluates texts it has never seen: kestrel's can keep none of
+// them for a later call, and the bare interpreter compiles every text anyway.
+void CompareNewTexts(std::size_t calls)
+{
+    standin::ModuleFunction runString = g_host.members.at("RunString");
+    Block kestrel = Timed(calls, [runString] {
+        static long next = 0;
+        static char buffer[48];
+        return g_host.Call(runString, NextText(buffer, next)) == 1;
+    });
+    Block bare = Timed(calls, [] {
+        static long next = 0;
+        static char buffer[48];
+        int state = 0;
+        rb_protect(Eval, reinterpret_cast<VALUE>(NextText(buffer, next)), &state);
+        return state == 0;
+    });
+    Compare({"call/new_text", "RunString of a new text each call (bench_call(N, 2))", "rb_eval_string under rb_protect",
+             "µs", Time(calls, 1e6), 1.05},
+            kestrel, bare);
 }
 
 // Blocks of `calls` calls, short enough that most pairs fall between two
@@ -181,7 +213,7 @@ void CompareFile(bool comments, std::size_t size)
 
     // Peak memory: one run of each side, whose ratio is kestrel's peak less the
     // baseline's, in sizes of the file.
-    Figure peak{name + "/peak", what + ": peak resident memory", "load of the same file", "MB", nullptr, 1.0};
+    Figure peak{name + "/peak", what + ": peak resident memory", "load of the same file", "MB", nullptr, 1.1};
     Register(peak, [path, size](benchmark::State& state) {
         double kestrelPeak = 0, loadPeak = 0;
         for (auto _ : state) {
@@ -203,21 +235,35 @@ void CompareProcesses()
             [] { return Game({""}); }, [] { return Spawn({"ruby", "--disable=all", "-e", ""}); });
 
     // The game running the loop, less the game running nothing: what is left
-    // is the loop's own time.
-    std::string loop = "for i = 1, " + std::to_string(kLuaCalls) + " do rb.RunString('x = 1') end";
-    Block lua = [loop] {
-        double with = Game({loop});
-        double without = Game({""});
-        return with < 0 || without < 0 ? -1 : with - without;
-    };
-    Block bare = Timed(1, [] {
-        for (int i = 0; i < kLuaCalls; ++i)
-            rb_eval_string("x = 1");
-        return true;
-    });
-    Compare({"lua", "100,000 rb.RunString(\"x = 1\") from a Lua loop in kestrel-host",
-             "100,000 rb_eval_string(\"x = 1\") from C++", "calls/s", Rate(kLuaCalls)},
-            lua, bare);
+    // is the loop's own time. The same text at every call, and a new one.
+    std::string calls = std::to_string(kLuaCalls);
+    for (bool same : {true, false}) {
+        std::string text = same ? "'x = 1'" : "'x = ' .. i";
+        std::string loop = "for i = 1, " + calls + " do rb.RunString(" + text + ") end";
+        Block lua = [loop] {
+            double with = Game({loop});
+            double without = Game({""});
+            return with < 0 || without < 0 ? -1 : with - without;
+        };
+        Block bare = Timed(1, [same] {
+            char buffer[32] = "x = 1";
+            for (int i = 1; i <= kLuaCalls; ++i) {
+                if (!same)
+                    std::snprintf(buffer, sizeof buffer, "x = %d", i);
+                int state = 0;
+                rb_eval_string_protect(buffer, &state);
+                if (state != 0)
+                    return false;
+            }
+            return true;
+        });
+        std::string kestrelSide = same ? "200,000 rb.RunString('x = 1') from a Lua loop in kestrel-host"
+                                       : "200,000 rb.RunString('x = ' .. i) from a Lua loop in kestrel-host";
+        std::string bareSide = same ? "200,000 rb_eval_string_protect(\"x = 1\") from C++"
+                                    : "200,000 rb_eval_string_protect(\"x = N\") from C++";
+        Compare({same ? "lua" : "lua/new_text", kestrelSide, bareSide, "calls/s", Rate(kLuaCalls), same ? 0.25 : 1.10},
+                lua, bare);
+    }
 }
 
 }  // namespace
@@ -225,8 +271,12 @@ void CompareProcesses()
 void RegisterFigures()
 {
     static const std::string method = MethodDefinition();
-    CompareCall("nil", "RunString(\"nil\")", 20, "nil", false, 1.05);
-    CompareCall("method_1kb", "RunString(1 KB method definition)", 2, method.c_str(), false, 1.05);
+    rb_eval_string("def bench_call(a, b) end");
+    CompareCall("nil", "RunString(\"nil\"), the same text again", 20, "nil", false, 0.2);
+    CompareCall("call", "RunString(\"bench_call(1, 2)\"), the same text again", 20, "bench_call(1, 2)", false, 0.2);
+    CompareCall("method_1kb", "RunString(1 KB method definition), the same text again", 2, method.c_str(), false,
+                0.2);
+    CompareNewTexts(20);
     CompareCall("raise", "RunString(\"raise 'boom'\"), console line and notice", 20, "raise 'boom'", true, 1.10);
     for (std::size_t size : Sizes({64 * kKB, kMB}))
         ComparePuts(size);

@@ -15,10 +15,17 @@ bool PrepareEvaluation();
 
 // Evaluates `text` up to its first NUL byte as UTF-8 source (unless a magic
 // comment says otherwise) at the top level, named "eval" and starting at line
-// 1, and returns its value. It goes through the interpreter's own Kernel#eval
-// as it was when the interpreter started, so code that redefines or removes
-// eval changes nothing here. Leaves by a non-local exit on any failure: call
+// 1, with locals of its own, and returns its value. The text is compiled the
+// first time and its compiled code kept (compiled_code.h) for the next calls
+// of the same text. Compiling and evaluating go through the interpreter's own
+// methods as they were when it started, so code that redefines or removes
+// them changes nothing here. Leaves by a non-local exit on any failure: call
 // it under protection.
 VALUE EvaluateText(const char* text);
+
+// The same for a UTF-8 String the caller made, which is cut at its first NUL
+// byte, frozen, and kept as the key when its compiled code is kept: the text
+// is never copied.
+VALUE EvaluateSource(VALUE source);
 
 }  // namespace kestrel

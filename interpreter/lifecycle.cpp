@@ -2,6 +2,7 @@
 
 #include <ruby.h>
 
+#include "interpreter/compiled_code.h"
 #include "interpreter/console_output.h"
 #include "interpreter/evaluation.h"
 #include "interpreter/forked_child.h"
@@ -93,6 +94,7 @@ void TerminateInterpreter()
     BeginMemberCall();
     RouteTerminateErrors();
     int status = ruby_cleanup(0);
+    EmptyCompiledCode();
     FinishTerminateErrors();
     EndIfForkedDuringCleanup(process, status);
     g_life = Life::Terminated;

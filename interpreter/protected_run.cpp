@@ -38,6 +38,12 @@ VALUE EvalTextBody(VALUE source)
     return Qnil;
 }
 
+VALUE EvalSourceBody(VALUE source)
+{
+    EvaluateSource(source);
+    return Qnil;
+}
+
 }  // namespace
 
 FailureReason Reason(const char* words)
@@ -69,6 +75,11 @@ bool ProtectedRun(ProtectedBody body, VALUE argument, FailureReason* failure)
 bool ProtectedEvaluate(const char* source, FailureReason* failure)
 {
     return ProtectedRun(EvalTextBody, reinterpret_cast<VALUE>(source), failure);
+}
+
+bool ProtectedEvaluateSource(VALUE source, FailureReason* failure)
+{
+    return ProtectedRun(EvalSourceBody, source, failure);
 }
 
 bool ProtectedTry(ProtectedBody body, VALUE argument)

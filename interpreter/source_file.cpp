@@ -1,10 +1,13 @@
 #include "interpreter/source_file.h"
 
+#include <ruby/encoding.h>
+
 #include <cstdint>
 #include <cstdio>
-#include <new>
 
 #include <sys/stat.h>
+
+#include "interpreter/protected_run.h"
 
 namespace kestrel {
 namespace {
@@ -31,11 +34,31 @@ long FileLength(std::FILE* file)
     return length;
 }
 
+struct NewString {
+    long capacity;
+    VALUE made;
+};
+
+VALUE NewStringBody(VALUE argument)
+{
+    NewString* string = reinterpret_cast<NewString*>(argument);
+    string->made = rb_enc_associate(rb_str_buf_new(string->capacity), rb_utf8_encoding());
+    return Qnil;
+}
+
+// A String with room for `length` bytes, or Qnil when the interpreter has no
+// memory for it (the open file is still to be closed: nothing may leave here).
+VALUE NewSourceString(long length)
+{
+    NewString string{length, Qnil};
+    return ProtectedTry(NewStringBody, reinterpret_cast<VALUE>(&string)) ? string.made : Qnil;
+}
+
 }  // namespace
 
-SourceFile ReadSourceFile(const char* path, char** buffer)
+SourceFile ReadSourceFile(const char* path, VALUE* buffer)
 {
-    *buffer = nullptr;
+    *buffer = Qnil;
     if (!IsRegularFile(path))
         return SourceFile::CannotOpen;
     std::FILE* file = std::fopen(path, "r");
@@ -43,29 +66,22 @@ SourceFile ReadSourceFile(const char* path, char** buffer)
         return SourceFile::CannotOpen;
 
     long length = FileLength(file);
-    char* text = length > 0 ? new (std::nothrow) char[static_cast<std::size_t>(length) + 1] : nullptr;
+    VALUE text = length > 0 ? NewSourceString(length) : Qnil;
     std::size_t read = 0;
-    if (text != nullptr) {
+    if (text != Qnil) {
         // Text mode may give fewer bytes than the length (CR LF turned into
-        // LF): the NUL goes after the bytes read, and ends the text there. The
-        // rest is never read, so it is not cleared first: that would be one
-        // more pass over a large file.
-        read = std::fread(text, 1, static_cast<std::size_t>(length), file);
-        text[read] = '\0';
+        // LF): the String ends after the bytes read. The rest is never read,
+        // so it is not cleared first: that would be one more pass over a
+        // large file.
+        read = std::fread(RSTRING_PTR(text), 1, static_cast<std::size_t>(length), file);
+        rb_str_set_len(text, static_cast<long>(read));
     }
     std::fclose(file);
 
-    if (read == 0) {
-        ReleaseSourceBuffer(text);
+    if (read == 0)
         return SourceFile::CannotRead;
-    }
     *buffer = text;
     return SourceFile::Read;
-}
-
-void ReleaseSourceBuffer(char* buffer)
-{
-    delete[] buffer;
 }
 
 }  // namespace kestrel

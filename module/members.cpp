@@ -93,17 +93,17 @@ std::int32_t KESTREL_CDECL RunString(void*)
     return 1;
 }
 
-// The file is read before the interpreter's protected call and released after
-// it, so nothing of the module's is left to release when a failure is reported.
-// It is evaluated as text, so the interpreter knows it under its name for
-// evaluated strings, not under the path.
+// The file is read into a String before the interpreter's protected call, so
+// nothing of the module's is left to release when a failure is reported. It is
+// evaluated as text, so the interpreter knows it under its name for evaluated
+// strings, not under the path.
 std::int32_t KESTREL_CDECL RunFile(void*)
 {
     const char* path = TakeSource(Member::RunFile);
     if (path == nullptr)
         return 0;
-    char* buffer = nullptr;
-    switch (ReadSourceFile(path, &buffer)) {
+    VALUE text = Qnil;
+    switch (ReadSourceFile(path, &text)) {
     case SourceFile::CannotOpen:
         return FileFailure("unable to load file '", path);
     case SourceFile::CannotRead:
@@ -112,8 +112,8 @@ std::int32_t KESTREL_CDECL RunFile(void*)
         break;
     }
     FailureReason failure{};
-    bool evaluated = ProtectedEvaluate(buffer, &failure);
-    ReleaseSourceBuffer(buffer);
+    bool evaluated = ProtectedEvaluateSource(text, &failure);
+    RB_GC_GUARD(text);
     return evaluated ? 1 : Fail(Member::RunFile, failure);
 }
 

@@ -26,7 +26,18 @@ assert(rb.RunString([[
   class BasicObject
     def instance_eval(*) ::Kernel.raise "BasicObject#instance_eval was called" end
   end
+  class RubyVM::InstructionSequence
+    def self.compile(*) raise "InstructionSequence.compile was called" end
+    def self.new(*) raise "InstructionSequence.new was called" end
+    def eval(*) raise "InstructionSequence#eval was called" end
+  end
+  class UnboundMethod
+    def bind(*) raise "UnboundMethod#bind was called" end
+    def bind_call(*) raise "UnboundMethod#bind_call was called" end
+  end
+  RubyVM::InstructionSequence.compile_option = {frozen_string_literal: true}
 ]]) == 1)
+assert(rb.RunString([[raise 'compiled with options set after start' if 'new text'.frozen?]]) == 1)
 assert(rb.RunString([[puts "still evaluated at #{__FILE__}:#{__LINE__}\n"]]) == 1)
 assert(rb.RunString([[Kernel.send(:remove_method, :eval); Kernel.singleton_class.send(:remove_method, :eval)]]) == 1)
 assert(rb.RunFile("files/utf8.rb") == 1)

@@ -1,0 +1,44 @@
+// Compiled code kept for texts evaluated again: a table from the whole text
+// to what runs its instruction sequence, bounded in entries and bytes, the
+// least recently used entry going first.
+#pragma once
+
+#include <ruby.h>
+
+#include <cstddef>
+
+namespace kestrel {
+
+// The bounds. A text longer than kLongestKeptText is compiled at every call
+// and never kept; an entry's bytes are its text's length and an estimate of
+// its compiled code (kCodeBytesPerTextByte for each byte of text, plus
+// kEntryOverheadBytes), so the table holds at most kMaximumKeptBytes in all.
+constexpr std::size_t kMaximumKeptEntries = 1024;
+constexpr std::size_t kMaximumKeptBytes = 32u << 20;
+constexpr std::size_t kLongestKeptText = 256u << 10;
+constexpr std::size_t kCodeBytesPerTextByte = 16;
+constexpr std::size_t kEntryOverheadBytes = 1024;
+
+// Makes the table's holder, whose marking keeps every kept String and
+// evaluator alive. Call once at start, under protection.
+void PrepareCompiledCode();
+
+// The evaluator kept for the `length` bytes at `text`, or Qnil. A hit makes
+// the entry the most recently used.
+VALUE FindCompiledCode(const char* text, long length);
+
+// Keeps `evaluator` for `text` (a frozen String whose bytes are the key) when
+// the same text was compiled not long before (a text seen once is only
+// noted) and the bounds allow, evicting the least recently used entries to
+// make room.
+// Calls nothing in the interpreter, so it cannot be left half done.
+void KeepCompiledCode(VALUE text, VALUE evaluator);
+
+// Lets every entry go; the table is empty and stays usable.
+void EmptyCompiledCode();
+
+// How many entries and bytes are kept now.
+std::size_t KeptEntries();
+std::size_t KeptBytes();
+
+}  // namespace kestrel
