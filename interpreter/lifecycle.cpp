@@ -7,6 +7,7 @@
 #include "interpreter/forked_child.h"
 #include "interpreter/host_signals.h"
 #include "interpreter/member_call.h"
+#include "interpreter/memory_budget.h"
 #include "interpreter/portability.h"
 #include "interpreter/process_settings.h"
 #include "interpreter/signal_traps.h"
@@ -49,6 +50,7 @@ void StartInterpreter()
         KeepStandardStreams();
         SettleSignalsAfterStart();
         WatchForForks();
+        WatchMemoryBudget();
     } else {
         GiveBackAllSignals();
         WriteErrorLine(kCouldNotStart);

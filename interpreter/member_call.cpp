@@ -4,12 +4,14 @@
 #include "interpreter/continuation_guard.h"
 #include "interpreter/host_signals.h"
 #include "interpreter/lifecycle.h"
+#include "interpreter/memory_budget.h"
 
 namespace kestrel {
 
 void BeginMemberCall()
 {
     SignalsEnterInterpreter();
+    SettleMemoryBudget();
     ConsoleQueueGameInside(true);
     DrainConsoleQueue();
 }
