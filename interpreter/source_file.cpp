@@ -4,18 +4,10 @@
 #include <cstdio>
 #include <new>
 
-#include <sys/stat.h>
+#include "interpreter/regular_file.h"
 
 namespace kestrel {
 namespace {
-
-// Opening a FIFO would block the game until a writer comes, and a directory's
-// end position is no size: only a regular file is read.
-bool IsRegularFile(const char* path)
-{
-    struct stat status;
-    return stat(path, &status) == 0 && S_ISREG(status.st_mode);
-}
 
 // The length as a file position, or -1 when it cannot be taken or leaves no
 // room for the terminating NUL in a signed 32-bit size.
@@ -36,9 +28,7 @@ long FileLength(std::FILE* file)
 SourceFile ReadSourceFile(const char* path, char** buffer)
 {
     *buffer = nullptr;
-    if (!IsRegularFile(path))
-        return SourceFile::CannotOpen;
-    std::FILE* file = std::fopen(path, "r");
+    std::FILE* file = OpenRegularFile(path);
     if (file == nullptr)
         return SourceFile::CannotOpen;
 
