@@ -11,6 +11,7 @@
 #include "interpreter/portability.h"
 #include "interpreter/process_settings.h"
 #include "interpreter/signal_traps.h"
+#include "interpreter/stack_guard.h"
 #include "interpreter/standard_streams.h"
 #include "interpreter/start_pressure.h"
 #include "interpreter/terminate_errors.h"
@@ -51,6 +52,7 @@ void StartInterpreter()
         SettleSignalsAfterStart();
         WatchForForks();
         WatchMemoryBudget();
+        GuardMachineStacks();
     } else {
         GiveBackAllSignals();
         WriteErrorLine(kCouldNotStart);
@@ -92,6 +94,7 @@ void TerminateInterpreter()
     BeginMemberCall();
     RouteTerminateErrors();
     ruby_cleanup(0);
+    DropMachineStackGuard();
     FinishTerminateErrors();
     g_life = Life::Terminated;
     EndMemberCall();

@@ -5,12 +5,14 @@
 #include "interpreter/host_signals.h"
 #include "interpreter/lifecycle.h"
 #include "interpreter/memory_budget.h"
+#include "interpreter/stack_guard.h"
 
 namespace kestrel {
 
 void BeginMemberCall()
 {
     SignalsEnterInterpreter();
+    GameThreadEntersInterpreter();
     SettleMemoryBudget();
     ConsoleQueueGameInside(true);
     DrainConsoleQueue();
@@ -22,6 +24,7 @@ void EndMemberCall()
         SealContinuations();
     DrainConsoleQueue();
     ConsoleQueueGameInside(false);
+    GameThreadLeavesInterpreter();
     SignalsLeaveInterpreter();
 }
 
