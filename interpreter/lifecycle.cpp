@@ -8,9 +8,11 @@
 #include "interpreter/forked_child.h"
 #include "interpreter/host_signals.h"
 #include "interpreter/member_call.h"
+#include "interpreter/memory_budget.h"
 #include "interpreter/portability.h"
 #include "interpreter/process_settings.h"
 #include "interpreter/signal_traps.h"
+#include "interpreter/stack_guard.h"
 #include "interpreter/standard_streams.h"
 #include "interpreter/start_pressure.h"
 #include "interpreter/terminate_errors.h"
@@ -50,6 +52,8 @@ void StartInterpreter()
         KeepStandardStreams();
         SettleSignalsAfterStart();
         WatchForForks();
+        WatchMemoryBudget();
+        GuardMachineStacks();
     } else {
         GiveBackAllSignals();
         WriteErrorLine(kCouldNotStart);
@@ -95,6 +99,7 @@ void TerminateInterpreter()
     RouteTerminateErrors();
     int status = ruby_cleanup(0);
     EmptyCompiledCode();
+    DropMachineStackGuard();
     FinishTerminateErrors();
     EndIfForkedDuringCleanup(process, status);
     g_life = Life::Terminated;

@@ -6,6 +6,8 @@
 #include "interpreter/continuation_guard.h"
 #include "interpreter/host_signals.h"
 #include "interpreter/lifecycle.h"
+#include "interpreter/memory_budget.h"
+#include "interpreter/stack_guard.h"
 
 namespace kestrel {
 namespace {
@@ -19,6 +21,8 @@ void BeginMemberCall()
 {
     g_inside.store(true, std::memory_order_relaxed);
     SignalsEnterInterpreter();
+    GameThreadEntersInterpreter();
+    SettleMemoryBudget();
     ConsoleQueueGameInside(true);
     DrainConsoleQueue();
 }
@@ -29,6 +33,7 @@ void EndMemberCall()
         SealContinuations();
     DrainConsoleQueue();
     ConsoleQueueGameInside(false);
+    GameThreadLeavesInterpreter();
     SignalsLeaveInterpreter();
     g_inside.store(false, std::memory_order_relaxed);
 }

@@ -4,7 +4,9 @@
 #include <sys/prctl.h>
 #endif
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <cstdlib>
 #include <cstring>
 
@@ -32,6 +34,14 @@ void SaveHugePages() {}
 void RestoreHugePages() {}
 #endif
 
+// The one setting the start is given: the object heap grows by at most this
+// many slots (10 MiB on 64-bit, 5 MiB on 32-bit) between two collections,
+// where it would otherwise grow by 80 % of itself. The memory budget is
+// checked at each collection (memory_budget.cpp); a larger step could take
+// the process from under its budget to the end of its address space.
+#define KESTREL_HEAP_GROWTH_NAME "RUBY_GC_HEAP_GROWTH_MAX_SLOTS"
+#define KESTREL_HEAP_GROWTH_SLOTS "250000"
+
 #if !defined(_WIN32)
 char** g_environment = nullptr;
 char** g_startEnvironment = nullptr;
@@ -52,7 +62,7 @@ void SaveEnvironment()
     std::size_t count = 0;
     while (environ != nullptr && environ[count] != nullptr)
         ++count;
-    g_startEnvironment = static_cast<char**>(std::calloc(count + 1, sizeof(char*)));
+    g_startEnvironment = static_cast<char**>(std::calloc(count + 2, sizeof(char*)));
     if (g_startEnvironment == nullptr)
         return;
     std::size_t kept = 0;
@@ -60,6 +70,8 @@ void SaveEnvironment()
         if (!ReadByTheStart(environ[i]))
             g_startEnvironment[kept++] = environ[i];
     }
+    static char heapGrowth[] = KESTREL_HEAP_GROWTH_NAME "=" KESTREL_HEAP_GROWTH_SLOTS;
+    g_startEnvironment[kept] = heapGrowth;
     environ = g_startEnvironment;
 }
 
@@ -71,8 +83,24 @@ void RestoreEnvironment()
     g_startEnvironment = nullptr;
 }
 #else
-void SaveEnvironment() {}
-void RestoreEnvironment() {}
+// The interpreter reads the process's environment through the system: the
+// heap growth setting is put there for the start, and the game's own value
+// (or its absence) put back.
+char g_gameHeapGrowth[64];
+DWORD g_gameHeapGrowthLength = 0;
+
+void SaveEnvironment()
+{
+    g_gameHeapGrowthLength = GetEnvironmentVariableA(KESTREL_HEAP_GROWTH_NAME, g_gameHeapGrowth, sizeof g_gameHeapGrowth);
+    if (g_gameHeapGrowthLength >= sizeof g_gameHeapGrowth)
+        g_gameHeapGrowthLength = 0;  // too long for a number: dropped
+    SetEnvironmentVariableA(KESTREL_HEAP_GROWTH_NAME, KESTREL_HEAP_GROWTH_SLOTS);
+}
+
+void RestoreEnvironment()
+{
+    SetEnvironmentVariableA(KESTREL_HEAP_GROWTH_NAME, g_gameHeapGrowthLength > 0 ? g_gameHeapGrowth : nullptr);
+}
 #endif
 
 }  // namespace

@@ -5,20 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 
-#include <sys/stat.h>
+#include "interpreter/regular_file.h"
 
 #include "interpreter/protected_run.h"
 
 namespace kestrel {
 namespace {
-
-// Opening a FIFO would block the game until a writer comes, and a directory's
-// end position is no size: only a regular file is read.
-bool IsRegularFile(const char* path)
-{
-    struct stat status;
-    return stat(path, &status) == 0 && S_ISREG(status.st_mode);
-}
 
 // The length as a file position, or -1 when it cannot be taken or leaves no
 // room for the terminating NUL in a signed 32-bit size.
@@ -59,9 +51,7 @@ VALUE NewSourceString(long length)
 SourceFile ReadSourceFile(const char* path, VALUE* buffer)
 {
     *buffer = Qnil;
-    if (!IsRegularFile(path))
-        return SourceFile::CannotOpen;
-    std::FILE* file = std::fopen(path, "r");
+    std::FILE* file = OpenRegularFile(path);
     if (file == nullptr)
         return SourceFile::CannotOpen;
 

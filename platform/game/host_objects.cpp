@@ -143,14 +143,14 @@ int GameHost::EndCall(std::int32_t count)
 {
     lua_State* L = caller_;
     if (mode_ == ErrorMode::Raise && hasNotice_) {
-        lua_pushlstring(L, notice_.data(), notice_.size());
+        lua_pushlstring(L, notice_, noticeLength_);
         lua_error(L);
     }
     lua_pushinteger(L, count);
     if (mode_ != ErrorMode::Return)
         return 1;
     if (hasNotice_)
-        lua_pushlstring(L, notice_.data(), notice_.size());
+        lua_pushlstring(L, notice_, noticeLength_);
     else
         lua_pushnil(L);
     return 2;
@@ -158,7 +158,10 @@ int GameHost::EndCall(std::int32_t count)
 
 void GameHost::RecordNotice(const char* notice)
 {
-    notice_ = notice;
+    noticeLength_ = std::strlen(notice);
+    if (noticeLength_ > sizeof notice_)
+        noticeLength_ = sizeof notice_;
+    std::memcpy(notice_, notice, noticeLength_);
     hasNotice_ = true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,8 +63,11 @@ private:
     std::vector<std::unique_ptr<HostObject>> fetched_;
     lua_State* caller_ = nullptr;
     const char* member_ = "";
+    // The notice is kept without allocating: it comes when the module's own
+    // allocation may just have failed. Longer notices are cut.
     bool hasNotice_ = false;
-    std::string notice_;
+    std::size_t noticeLength_ = 0;
+    char notice_[512] = {};
 };
 
 }  // namespace standin
