@@ -87,6 +87,15 @@ end
 runs(probe)                -- compiled again
 runs("raise $warnings.inspect unless $warnings.size == 3")
 
+-- Kept texts and their code stay where the table finds them when the
+-- collector compacts the heap, the short texts inside their String too.
+kept("$compacted = ($compacted || 0) + 1")
+kept("$long_text_compacted = ($long_text_compacted || 0) + 1 # " .. string.rep("x", 100))
+runs("GC.compact if GC.respond_to?(:compact)")
+runs("$compacted = ($compacted || 0) + 1")
+runs("$long_text_compacted = ($long_text_compacted || 0) + 1 # " .. string.rep("x", 100))
+runs("raise 'lost' unless $compacted == 3 && $long_text_compacted == 3")
+
 -- What differs from compiling at every call, and stays the same at every call.
 for _ = 1, 2 do
   -- $~ and $_ are the text's own, as its locals are.
