@@ -87,6 +87,23 @@ end
 runs(probe)                -- compiled again
 runs("raise $warnings.inspect unless $warnings.size == 3")
 
+-- The bytes are bounded too: a text of 200,000 bytes counts 17 times its
+-- length (the text and an estimate of its code), so nine of them fit in the
+-- 32 MiB and a tenth pushes out the oldest, whatever the count of entries.
+local function big(name)
+  return "$probe = :big_" .. name .. " if x = 1\n#" .. string.rep("-", 200000) .. "\n"
+end
+runs("$warnings.clear")
+kept(big("first"))         -- two warnings: compiled twice, then kept
+for i = 1, 8 do
+  kept(big(i))
+end
+runs(big("first"))         -- nine fit: still kept
+kept(big(9))               -- the tenth pushes out the oldest
+runs(big(1))               -- gone
+runs(big("first"))         -- still kept: it was used after the first filler
+runs("raise $warnings.size.to_s unless $warnings.size == 2 + 9 * 2 + 1")
+
 -- Kept texts and their code stay where the table finds them when the
 -- collector compacts the heap, the short texts inside their String too.
 kept("$compacted = ($compacted || 0) + 1")
