@@ -43,8 +43,8 @@ write("changing.rb", "$version = 3 # and longer")
 assert(rb.RunFile("changing.rb") == 1)
 runs("raise \"version #{$version}\" unless $version == 3")
 -- A file and a string with the same text share it, up to the file's NUL.
-write("nul.rb", "$version = 4\0ignored")
-assert(rb.RunFile("nul.rb") == 1)
+write("with_nul_byte.rb", "$version = 4\0ignored")
+assert(rb.RunFile("with_nul_byte.rb") == 1)
 runs("raise \"version #{$version}\" unless $version == 4")
 
 -- A text that does not compile is not kept: it fails alike every time.
