@@ -49,7 +49,8 @@ void MarkEntries(void*)
     }
 }
 
-const rb_data_type_t kHolderType = {"kestrel compiled code", {MarkEntries, nullptr, nullptr, nullptr, {nullptr}}, nullptr, nullptr, 0};
+const rb_data_type_t kHolderType = {
+    "kestrel compiled code", {MarkEntries, nullptr, nullptr, nullptr, {nullptr}}, nullptr, nullptr, 0};
 
 std::int32_t& Bucket(st_index_t hash)
 {
@@ -84,7 +85,7 @@ void Evict(std::int32_t at)
     }
     g_count -= 1;
     g_bytes -= entry.bytes;
-    g_seen[entry.hash & (kSeenSlots - 1)] = entry.hash;  // back at its next call
+    g_seen[entry.hash & (kSeenSlots - 1)] = entry.hash;  // kept again at its next compile
     entry.text = Qnil;
     entry.evaluator = Qnil;
     entry.chain = g_free;
@@ -102,7 +103,8 @@ void PrepareCompiledCode()
 {
     EmptyCompiledCode();
     rb_global_variable(&g_holder);
-    g_holder = rb_data_typed_object_wrap(0, g_entries, &kHolderType);  // marked only with a pointer
+    // The collector marks a data object only when its pointer is set.
+    g_holder = rb_data_typed_object_wrap(0, g_entries, &kHolderType);
 }
 
 VALUE FindCompiledCode(const char* text, long length)
@@ -169,16 +171,6 @@ void EmptyCompiledCode()
     g_oldest = kNone;
     g_count = 0;
     g_bytes = 0;
-}
-
-std::size_t KeptEntries()
-{
-    return g_count;
-}
-
-std::size_t KeptBytes()
-{
-    return g_bytes;
 }
 
 }  // namespace kestrel

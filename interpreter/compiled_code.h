@@ -30,15 +30,11 @@ VALUE FindCompiledCode(const char* text, long length);
 // Keeps `evaluator` for `text` (a frozen String whose bytes are the key) when
 // the same text was compiled not long before (a text seen once is only
 // noted) and the bounds allow, evicting the least recently used entries to
-// make room.
-// Calls nothing in the interpreter, so it cannot be left half done.
+// make room. Calls nothing that can raise or run Ruby code, so the table is
+// never left half changed.
 void KeepCompiledCode(VALUE text, VALUE evaluator);
 
 // Lets every entry go; the table is empty and stays usable.
 void EmptyCompiledCode();
-
-// How many entries and bytes are kept now.
-std::size_t KeptEntries();
-std::size_t KeptBytes();
 
 }  // namespace kestrel

@@ -43,8 +43,8 @@ write("changing.rb", "$version = 3 # and longer")
 assert(rb.RunFile("changing.rb") == 1)
 runs("raise \"version #{$version}\" unless $version == 3")
 -- A file and a string with the same text share it, up to the file's NUL.
-write("nul.rb", "$version = 4\0ignored")
-assert(rb.RunFile("nul.rb") == 1)
+write("with_nul_byte.rb", "$version = 4\0ignored")
+assert(rb.RunFile("with_nul_byte.rb") == 1)
 runs("raise \"version #{$version}\" unless $version == 4")
 
 -- A text that does not compile is not kept: it fails alike every time.
@@ -86,6 +86,32 @@ for i = 1, 1024 do         -- 1,024 newer texts push the probe out
 end
 runs(probe)                -- compiled again
 runs("raise $warnings.inspect unless $warnings.size == 3")
+
+-- The bytes are bounded too: a text of 200,000 bytes counts 17 times its
+-- length (the text and an estimate of its code), so nine of them fit in the
+-- 32 MiB and a tenth pushes out the oldest, whatever the count of entries.
+local function big(name)
+  return "$probe = :big_" .. name .. " if x = 1\n#" .. string.rep("-", 200000) .. "\n"
+end
+runs("$warnings.clear")
+kept(big("first"))         -- two warnings: compiled twice, then kept
+for i = 1, 8 do
+  kept(big(i))
+end
+runs(big("first"))         -- nine fit: still kept
+kept(big(9))               -- the tenth pushes out the oldest
+runs(big(1))               -- gone
+runs(big("first"))         -- still kept: it was used after the first filler
+runs("raise $warnings.size.to_s unless $warnings.size == 2 + 9 * 2 + 1")
+
+-- Kept texts and their code stay where the table finds them when the
+-- collector compacts the heap, the short texts inside their String too.
+kept("$compacted = ($compacted || 0) + 1")
+kept("$long_text_compacted = ($long_text_compacted || 0) + 1 # " .. string.rep("x", 100))
+runs("GC.compact if GC.respond_to?(:compact)")
+runs("$compacted = ($compacted || 0) + 1")
+runs("$long_text_compacted = ($long_text_compacted || 0) + 1 # " .. string.rep("x", 100))
+runs("raise 'lost' unless $compacted == 3 && $long_text_compacted == 3")
 
 -- What differs from compiling at every call, and stays the same at every call.
 for _ = 1, 2 do
