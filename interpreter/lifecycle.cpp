@@ -88,12 +88,13 @@ bool InterpreterRunning()
 void TerminateInterpreter()
 {
     BeginMemberCall();
+    NoteSignalsBeforeCleanup();
     RouteTerminateErrors();
     ruby_cleanup(0);
     FinishTerminateErrors();
     g_life = Life::Terminated;
     EndMemberCall();
-    GiveBackAllSignals();
+    GiveBackOurSignals();
 }
 
 }  // namespace kestrel

@@ -4,12 +4,15 @@
 #include "interpreter/continuation_guard.h"
 #include "interpreter/host_signals.h"
 #include "interpreter/lifecycle.h"
+#include "interpreter/signal_traps.h"
 
 namespace kestrel {
 
 void BeginMemberCall()
 {
     SignalsEnterInterpreter();
+    if (ChildEndedMeanwhile())
+        WakeChildWaiters();
     ConsoleQueueGameInside(true);
     DrainConsoleQueue();
 }
