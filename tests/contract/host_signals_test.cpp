@@ -228,7 +228,9 @@ TEST(HostHandlers, TerminateLeavesWhatTheGameSetAfterTheStart)
     sigaction(SIGCHLD, &child, nullptr);
     g_childSignals = 0;
 
-    host.argument = "raise 'no status' unless system('exit 3') == false && $?.exitstatus == 3";
+    host.argument = "waiting = Thread.new { [system('exit 3'), $?&.exitstatus] }\n"
+                    "raise 'the wait was never woken' unless waiting.join(10)\n"
+                    "raise 'no status' unless waiting.value == [false, 3]";
     EXPECT_EQ(1, host.Call("RunString")) << host.console;
     EXPECT_EQ(1, g_childSignals);
     EXPECT_EQ(1, host.Call("Terminate"));
