@@ -4,11 +4,13 @@
 
 #include <csignal>
 #include <cstring>
+#include <initializer_list>
 
 #if !defined(_WIN32)
 #include <errno.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -53,7 +55,26 @@ void SettleSignalsAfterStart()
 void SignalsEnterInterpreter() {}
 void SignalsLeaveInterpreter() {}
 
+bool ChildEndedMeanwhile()
+{
+    return false;
+}
+
+void PassChildSignalToInterpreter() {}
+
+void NoteSignalsBeforeCleanup() {}
+
+void GiveBackOurSignals()
+{
+    GiveBackAllSignals();
+}
+
 int RelayedSignalNamed(const char*, std::size_t)
+{
+    return 0;
+}
+
+int ChildSignal()
 {
     return 0;
 }
@@ -78,6 +99,23 @@ volatile sig_atomic_t g_inInterpreter = 0;  // the game's thread is in a member 
 volatile sig_atomic_t g_relaysOn = 0;       // the interpreter is alive
 volatile sig_atomic_t g_childPending = 0;   // a SIGCHLD came while the game ran its own code
 
+// What Ruby code's traps did to the signals that are not relayed: each
+// signal's disposition before a trap, whether a trap has changed it, and to
+// what, last.
+struct sigaction g_beforeTrap[NSIG];
+bool g_rubyChanged[NSIG];
+struct sigaction g_rubySet[NSIG];
+// At Terminate: the dispositions before the interpreter's cleanup, and which
+// of them are the module's or the interpreter's to give back.
+struct sigaction g_beforeCleanup[NSIG];
+bool g_ours[NSIG];
+
+// Children that ended during a member call, for a host that has its children
+// reaped on their own: reaped at the next member call unless Ruby code waited
+// for them in this one. Written by the relay, read on the game's thread.
+constexpr int kEndedCapacity = 64;
+volatile sig_atomic_t g_endedDuringCall[kEndedCapacity];
+
 const struct sigaction& Ruby(int signal)
 {
     return g_rubySlots[g_rubySlot][signal];
@@ -91,6 +129,40 @@ bool IsDefault(const struct sigaction& action)
 bool IsIgnored(const struct sigaction& action)
 {
     return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
+bool Same(const struct sigaction& one, const struct sigaction& other)
+{
+    const int kinds = SA_SIGINFO | SA_RESETHAND | SA_NOCLDWAIT | SA_NOCLDSTOP | SA_ONSTACK | SA_RESTART | SA_NODEFER;
+    if ((one.sa_flags & kinds) != (other.sa_flags & kinds))
+        return false;
+    if (one.sa_flags & SA_SIGINFO)
+        return one.sa_sigaction == other.sa_sigaction;
+    return one.sa_handler == other.sa_handler;
+}
+
+// The host has its children reaped as they end (SIGCHLD ignored, or
+// SA_NOCLDWAIT). The relay never asks the system for that, which would take
+// the statuses of Ruby's children from the interpreter, and does it itself.
+bool HostReapsChildren()
+{
+    const struct sigaction& host = g_host[SIGCHLD];
+    return IsIgnored(host) || (host.sa_flags & SA_NOCLDWAIT) != 0;
+}
+
+bool ChildEnded(const siginfo_t* info)
+{
+    return info != nullptr && (info->si_code == CLD_EXITED || info->si_code == CLD_KILLED || info->si_code == CLD_DUMPED);
+}
+
+void RememberEndedDuringCall(pid_t child)
+{
+    for (int i = 0; i < kEndedCapacity; ++i) {
+        if (g_endedDuringCall[i] == 0) {
+            g_endedDuringCall[i] = child;
+            return;
+        }
+    }
 }
 
 void Call(const struct sigaction& action, int signal, siginfo_t* info, void* context)
@@ -130,14 +202,24 @@ bool SentByAnotherProcess(const siginfo_t* info)
     return info != nullptr && info->si_code == SI_USER && info->si_pid != getpid();
 }
 
+// A child that ends while the game runs its own code is the game's as far as
+// a host that has its children reaped is concerned: reaped here. One that ends
+// during a member call is left to Ruby code for the rest of that call.
 void ChildRelay(int signal, siginfo_t* info, void* context)
 {
     int savedErrno = errno;
+    bool inInterpreter = g_relaysOn && g_inInterpreter;
     if (g_relaysOn) {
-        if (g_inInterpreter)
+        if (inInterpreter)
             Call(Ruby(signal), signal, info, context);
         else
             g_childPending = 1;
+    }
+    if (HostReapsChildren() && ChildEnded(info) && info->si_pid > 0) {
+        if (inInterpreter)
+            RememberEndedDuringCall(info->si_pid);
+        else
+            waitpid(info->si_pid, nullptr, WNOHANG);
     }
     bool stopOrContinue = info != nullptr && (info->si_code == CLD_STOPPED || info->si_code == CLD_CONTINUED);
     if (!(stopOrContinue && (g_host[signal].sa_flags & SA_NOCLDSTOP)))
@@ -211,9 +293,6 @@ void InstallRelay(const Relay& relay)
     action.sa_sigaction = relay.relay;
     action.sa_flags = SA_SIGINFO | relay.flags;
     const struct sigaction& host = g_host[relay.signal];
-    // A host that lets its children be reaped on their own keeps that.
-    if (relay.signal == SIGCHLD && (IsIgnored(host) || (host.sa_flags & SA_NOCLDWAIT)))
-        action.sa_flags |= SA_NOCLDWAIT;
     // Blocked while it runs: what either side asked for. The interpreter may
     // leave a fault's relay by a jump, and unblocks only the fault itself.
     action.sa_mask = Ruby(relay.signal).sa_mask;
@@ -227,6 +306,63 @@ void InstallRelay(const Relay& relay)
 bool Settable(int signal)
 {
     return signal != SIGKILL && signal != SIGSTOP && g_hostKnown[signal];
+}
+
+bool IsRelay(const struct sigaction& action, const Relay& relay)
+{
+    return (action.sa_flags & SA_SIGINFO) != 0 && action.sa_sigaction == relay.relay;
+}
+
+// The interpreter's handler behind the relay becomes `action`: written to the
+// slot not in use, which is then switched in.
+void SetRubyHandler(int signal, const struct sigaction& action)
+{
+    int spare = 1 - g_rubySlot;
+    std::memcpy(g_rubySlots[spare], g_rubySlots[g_rubySlot], sizeof g_rubySlots[spare]);
+    g_rubySlots[spare][signal] = action;
+    g_rubySlot = spare;
+}
+
+// Ruby code can trap CHLD and PIPE (the other relayed signals are reserved to
+// the interpreter). Whatever took a relay's place is put behind it: during a
+// member call that was Ruby code, in between it was the game.
+void KeepRelays(bool duringCall)
+{
+    if (!g_relaysOn)
+        return;
+    for (int signal : {SIGCHLD, SIGPIPE}) {
+        const Relay* relay = RelayFor(signal);
+        struct sigaction now = {};
+        if (!Settable(signal) || sigaction(signal, nullptr, &now) != 0 || IsRelay(now, *relay))
+            continue;
+        if (duringCall)
+            SetRubyHandler(signal, now);
+        else
+            g_host[signal] = now;
+        InstallRelay(*relay);
+    }
+}
+
+// Reaps, for a host that has its children reaped, those that ended during the
+// last member call and that Ruby code did not wait for.
+void ReapEndedDuringCall()
+{
+    for (int i = 0; i < kEndedCapacity; ++i) {
+        pid_t child = g_endedDuringCall[i];
+        if (child != 0) {
+            g_endedDuringCall[i] = 0;
+            waitpid(child, nullptr, WNOHANG);
+        }
+    }
+}
+
+// The interpreter's alternate signal stack is freed with it; the game's
+// thread gets its own back (or none, as before).
+void GiveBackAlternateStack()
+{
+    stack_t host = g_hostAltStack;
+    host.ss_flags &= SS_DISABLE;
+    sigaltstack(&host, nullptr);
 }
 
 }  // namespace
@@ -266,31 +402,46 @@ void GiveBackAllSignals()
         if (Settable(signal))
             sigaction(signal, &g_host[signal], nullptr);
     }
-    // The interpreter's alternate signal stack is freed with it; the game's
-    // thread gets its own back (or none, as before).
-    stack_t host = g_hostAltStack;
-    host.ss_flags &= SS_DISABLE;
-    sigaltstack(&host, nullptr);
+    GiveBackAlternateStack();
 }
 
-// A child that ended while the game ran its own code is passed on now, as
-// though its SIGCHLD had just come, so that the interpreter reaps it.
 void SignalsEnterInterpreter()
 {
+    KeepRelays(false);
     g_inInterpreter = 1;
-    if (g_relaysOn && g_childPending) {
-        g_childPending = 0;
-        siginfo_t info = {};
-        info.si_signo = SIGCHLD;
-        info.si_code = SI_USER;
-        info.si_pid = getpid();
-        Call(Ruby(SIGCHLD), SIGCHLD, &info, nullptr);
-    }
 }
 
 void SignalsLeaveInterpreter()
 {
     g_inInterpreter = 0;
+    KeepRelays(true);
+    if (HostReapsChildren())
+        ReapEndedDuringCall();
+}
+
+bool ChildEndedMeanwhile()
+{
+    if (!g_relaysOn || !g_childPending)
+        return false;
+    g_childPending = 0;
+    return true;
+}
+
+// As though a SIGCHLD had just come from a child of this process.
+void PassChildSignalToInterpreter()
+{
+    if (!g_relaysOn)
+        return;
+    siginfo_t info = {};
+    info.si_signo = SIGCHLD;
+    info.si_code = SI_USER;
+    info.si_pid = getpid();
+    Call(Ruby(SIGCHLD), SIGCHLD, &info, nullptr);
+}
+
+int ChildSignal()
+{
+    return SIGCHLD;
 }
 
 int RelayedSignalNamed(const char* name, std::size_t length)
@@ -307,23 +458,84 @@ int RelayedSignalNamed(const char* name, std::size_t length)
 }
 
 // For the change the interpreter's own handler is in place: it reads its
-// previous handler back as it would without the relay.
+// previous handler back as it would without the relay. Every other signal's
+// disposition is noted, to tell afterwards what the trap changed.
 void BeginTrapChange(int signal)
 {
-    if (g_relaysOn && signal > 0 && signal < NSIG && RelayFor(signal) != nullptr)
+    if (!g_relaysOn)
+        return;
+    for (int other = 1; other < NSIG; ++other) {
+        if (Settable(other) && RelayFor(other) == nullptr)
+            sigaction(other, nullptr, &g_beforeTrap[other]);
+    }
+    if (signal > 0 && signal < NSIG && RelayFor(signal) != nullptr)
         sigaction(signal, &Ruby(signal), nullptr);
 }
 
 void EndTrapChange(int signal)
 {
-    const Relay* relay = signal > 0 && signal < NSIG ? RelayFor(signal) : nullptr;
-    if (!g_relaysOn || relay == nullptr)
+    if (!g_relaysOn)
         return;
-    int spare = 1 - g_rubySlot;
-    std::memcpy(g_rubySlots[spare], g_rubySlots[g_rubySlot], sizeof g_rubySlots[spare]);
-    sigaction(signal, nullptr, &g_rubySlots[spare][signal]);
-    g_rubySlot = spare;
+    for (int other = 1; other < NSIG; ++other) {
+        struct sigaction now = {};
+        if (!Settable(other) || RelayFor(other) != nullptr || sigaction(other, nullptr, &now) != 0)
+            continue;
+        if (!Same(now, g_beforeTrap[other])) {
+            g_rubyChanged[other] = true;
+            g_rubySet[other] = now;
+        }
+    }
+    const Relay* relay = signal > 0 && signal < NSIG ? RelayFor(signal) : nullptr;
+    if (relay == nullptr)
+        return;
+    struct sigaction now = {};
+    sigaction(signal, nullptr, &now);
+    SetRubyHandler(signal, now);
     InstallRelay(*relay);
+}
+
+// Ours: a relay, or what Ruby code's last trap of the signal set, still there.
+void NoteOurSignals()
+{
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction now = {};
+        if (!Settable(signal) || sigaction(signal, nullptr, &now) != 0)
+            continue;
+        const Relay* relay = RelayFor(signal);
+        bool ours = relay != nullptr ? IsRelay(now, *relay) : g_rubyChanged[signal] && Same(now, g_rubySet[signal]);
+        g_ours[signal] = g_ours[signal] || ours;
+    }
+}
+
+void NoteSignalsBeforeCleanup()
+{
+    if (!g_relaysOn)
+        return;
+    NoteOurSignals();
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (Settable(signal))
+            sigaction(signal, nullptr, &g_beforeCleanup[signal]);
+    }
+}
+
+// The interpreter's cleanup changes SIGINT (to ignored, or to the default
+// after a trap): a disposition it changed that was the game's is put back as
+// it was before the cleanup.
+void GiveBackOurSignals()
+{
+    NoteOurSignals();
+    g_relaysOn = 0;
+    g_inInterpreter = 0;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction now = {};
+        if (!Settable(signal) || sigaction(signal, nullptr, &now) != 0)
+            continue;
+        if (g_ours[signal])
+            sigaction(signal, &g_host[signal], nullptr);
+        else if (!Same(now, g_beforeCleanup[signal]))
+            sigaction(signal, &g_beforeCleanup[signal], nullptr);
+    }
+    GiveBackAlternateStack();
 }
 
 #endif

@@ -8,9 +8,15 @@
 // module's own that leaves the host's use of the signal as it was:
 //   SIGCHLD   its waits for child processes (Process.wait, system, backticks)
 //             are woken by it: the interpreter's handler is called during
-//             member calls (a child that ended in between is passed on at the
-//             next call); the host's disposition runs as well, always. The
-//             relay restarts interrupted system calls (SA_RESTART).
+//             member calls (a child that ended in between wakes the
+//             interpreter's waits at the next call, not Ruby code's trap);
+//             the host's disposition runs as well, always. The relay restarts
+//             interrupted system calls (SA_RESTART). A host that ignores
+//             SIGCHLD (or asks for SA_NOCLDWAIT) has its children reaped by
+//             the relay instead of by the system, which would take the
+//             statuses of Ruby's children too: those that end while the game
+//             runs its own code at once, those that end during a member call
+//             at its end unless Ruby code waited for them.
 //   SIGPIPE   its writes to a closed pipe must fail with EPIPE: ignored on the
 //             interpreter's threads while they run Ruby code, the host's
 //             disposition everywhere else and for a SIGPIPE sent by another
@@ -27,8 +33,8 @@
 //             while the interpreter lives.
 // Ruby code may trap CHLD and PIPE: the interpreter's new handler goes behind
 // the relay, which stays.
-// After Terminate every signal has the host's disposition again, and the game
-// thread its own alternate signal stack.
+// After Terminate every signal the module or the interpreter had has the
+// host's disposition again, and the game thread its own alternate signal stack.
 #pragma once
 
 #include <cstddef>
@@ -41,12 +47,33 @@ void SaveHostSignals();
 // After the start: the host's dispositions back, except the relays above.
 void SettleSignalsAfterStart();
 
-// After Terminate, or a start that failed: the host's disposition for every signal.
+// After a start that failed: the host's disposition for every signal.
 void GiveBackAllSignals();
 
-// The game's thread enters or leaves the interpreter (a member call).
+// Around the interpreter's cleanup at Terminate; afterwards the host's
+// disposition is back where the module or the interpreter had one (a relay,
+// or what a trap by Ruby code set and is still there), and one the game set
+// itself after the start stays the game's.
+void NoteSignalsBeforeCleanup();
+void GiveBackOurSignals();
+
+// The game's thread enters or leaves the interpreter (a member call). Both
+// check that the relays of CHLD and PIPE are in place, and put back one that
+// is not, with what replaced it behind it: the game's new disposition when
+// entering, Ruby code's handler when leaving.
 void SignalsEnterInterpreter();
 void SignalsLeaveInterpreter();
+
+// Whether a SIGCHLD came while the game ran its own code since the last time
+// this was asked. The interpreter needs it, to wake a Ruby thread waiting for
+// a child that ended then; Ruby code's trap of CHLD does not get it.
+bool ChildEndedMeanwhile();
+
+// Calls the interpreter's handler of SIGCHLD as though one had just come.
+void PassChildSignalToInterpreter();
+
+// SIGCHLD, or 0 where there is none.
+int ChildSignal();
 
 // The number of the relayed signal with this name ("CHLD", without "SIG"),
 // or 0.

@@ -96,6 +96,7 @@ void TerminateInterpreter()
 {
     long process = EvaluationProcess();
     BeginMemberCall();
+    NoteSignalsBeforeCleanup();
     RouteTerminateErrors();
     int status = ruby_cleanup(0);
     EmptyCompiledCode();
@@ -104,7 +105,7 @@ void TerminateInterpreter()
     EndIfForkedDuringCleanup(process, status);
     g_life = Life::Terminated;
     EndMemberCall();
-    GiveBackAllSignals();
+    GiveBackOurSignals();
 }
 
 }  // namespace kestrel

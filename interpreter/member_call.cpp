@@ -7,6 +7,7 @@
 #include "interpreter/host_signals.h"
 #include "interpreter/lifecycle.h"
 #include "interpreter/memory_budget.h"
+#include "interpreter/signal_traps.h"
 #include "interpreter/stack_guard.h"
 
 namespace kestrel {
@@ -23,6 +24,8 @@ void BeginMemberCall()
     SignalsEnterInterpreter();
     GameThreadEntersInterpreter();
     SettleMemoryBudget();
+    if (ChildEndedMeanwhile())
+        WakeChildWaiters();
     ConsoleQueueGameInside(true);
     DrainConsoleQueue();
 }

@@ -6,6 +6,11 @@ extern "C" const void* rb_method_entry(VALUE klass, ID id);
 namespace kestrel {
 namespace {
 
+// rb_method_type_t; declared as an enumeration too, so that every compiler
+// and bit-field layout (mingw's included) places the fields as the
+// interpreter's build does.
+enum MethodType { kIseqMethod, kCFunctionMethod };
+
 struct MethodDefinition;
 struct MethodEntry {
     VALUE flags;
@@ -15,7 +20,7 @@ struct MethodEntry {
     VALUE owner;
 };
 struct MethodDefinition {
-    unsigned int type : 4;
+    MethodType type : 4;
     unsigned int iseqOverload : 1;
     int aliasCount : 27;
     int complementedCount : 28;
@@ -26,7 +31,6 @@ struct MethodDefinition {
         int argumentCount;
     } cFunction;  // the first member of the body's union
 };
-constexpr unsigned kCFunctionMethod = 1;  // VM_METHOD_TYPE_CFUNC
 
 }  // namespace
 

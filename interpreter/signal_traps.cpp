@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "interpreter/host_signals.h"
+#include "interpreter/method_definitions.h"
 #include "interpreter/protected_run.h"
 
 namespace kestrel {
@@ -13,6 +14,7 @@ namespace {
 struct TrapCall {
     int count;
     const VALUE* arguments;
+    VALUE self;
 };
 
 // 0 unless the argument names a relayed signal, the way trap reads it: a
@@ -35,10 +37,66 @@ int RelayedSignalOf(VALUE signal)
     return RelayedSignalNamed(text, static_cast<std::size_t>(length));
 }
 
+// The interpreter's own trap, behind Signal.trap, Kernel.trap and Kernel#trap.
+void* g_trap = nullptr;
+// Whether the command of CHLD that Ruby code trapped last runs code (a block,
+// a Proc, a String of Ruby code, "EXIT").
+bool g_childCommandRuns = false;
+
+bool IsChild(VALUE signal)
+{
+    return ChildSignal() != 0 && RelayedSignalOf(signal) == ChildSignal();
+}
+
+VALUE CallInterpreterTrap(int count, const VALUE* arguments)
+{
+    using TrapFunction = VALUE (*)(int, const VALUE*, VALUE);
+    return reinterpret_cast<TrapFunction>(g_trap)(count, arguments, Qnil);
+}
+
+// Read as the interpreter reads it: nil, an empty String or Symbol and the
+// names of the dispositions run nothing.
+bool CommandRuns(int count, const VALUE* arguments)
+{
+    if (count < 2)
+        return true;  // the block
+    VALUE command = arguments[1];
+    if (NIL_P(command))
+        return false;
+    VALUE text = SYMBOL_P(command) ? rb_sym2str(command) : rb_check_string_type(command);
+    if (NIL_P(text))
+        return true;  // a Proc
+    static const char* const kSilent[] = {"", "SIG_IGN", "IGNORE", "SIG_DFL", "DEFAULT", "SYSTEM_DEFAULT"};
+    for (const char* silent : kSilent) {
+        if (static_cast<std::size_t>(RSTRING_LEN(text)) == std::strlen(silent) &&
+            std::memcmp(RSTRING_PTR(text), silent, RSTRING_LEN(text)) == 0)
+            return false;
+    }
+    return true;
+}
+
 VALUE InterpreterTrap(VALUE call)
 {
     const TrapCall* trap = reinterpret_cast<const TrapCall*>(call);
-    return rb_call_super(trap->count, trap->arguments);
+    bool runs = trap->count > 0 && IsChild(trap->arguments[0]) && CommandRuns(trap->count, trap->arguments);
+    VALUE previous = CallInterpreterTrap(trap->count, trap->arguments);
+    if (trap->count > 0 && IsChild(trap->arguments[0]))
+        g_childCommandRuns = runs;
+    return previous;
+}
+
+// The command of CHLD is set aside for the wake-up: the interpreter's handler
+// then only marks that a child ended, which its waits check, and puts the
+// signal in no queue for a trap.
+VALUE QuietChildSignal(VALUE)
+{
+    VALUE child = rb_str_new_cstr("CHLD");
+    VALUE setAside[] = {child, rb_str_new_cstr("DEFAULT")};
+    VALUE command = CallInterpreterTrap(2, setAside);
+    PassChildSignalToInterpreter();
+    VALUE putBack[] = {child, command};
+    CallInterpreterTrap(2, putBack);
+    return Qnil;
 }
 
 VALUE EndChange(VALUE signal)
@@ -47,30 +105,40 @@ VALUE EndChange(VALUE signal)
     return Qnil;
 }
 
-VALUE Trap(int count, VALUE* arguments, VALUE)
+// Called in the interpreter's frame for trap, so that the interpreter's
+// function, called straight from here, sees the caller's block.
+VALUE Trap(int count, VALUE* arguments, VALUE self)
 {
     int signal = count > 0 ? RelayedSignalOf(arguments[0]) : 0;
-    if (signal == 0)
-        return rb_call_super(count, arguments);
     BeginTrapChange(signal);
-    TrapCall call = {count, arguments};
+    TrapCall call = {count, arguments, self};
     return rb_ensure(InterpreterTrap, reinterpret_cast<VALUE>(&call), EndChange, INT2FIX(signal));
 }
 
 VALUE GuardBody(VALUE)
 {
-    VALUE guard = rb_module_new();
-    rb_define_method(guard, "trap", Trap, -1);
+    void* guarded = reinterpret_cast<void*>(Trap);
     VALUE signalModule = rb_const_get(rb_cObject, rb_intern("Signal"));
-    rb_prepend_module(rb_singleton_class(signalModule), guard);
-    rb_prepend_module(rb_singleton_class(rb_mKernel), guard);
-    VALUE privateGuard = rb_module_new();
-    rb_define_private_method(privateGuard, "trap", Trap, -1);
-    rb_prepend_module(rb_mKernel, privateGuard);
+    bool guardedAll = ReplaceCFunction(rb_singleton_class(signalModule), "trap", -1, &g_trap, guarded);
+    guardedAll = ReplaceCFunction(rb_singleton_class(rb_mKernel), "trap", -1, &g_trap, guarded) && guardedAll;
+    guardedAll = ReplaceCFunction(rb_mKernel, "trap", -1, &g_trap, guarded) && guardedAll;
+    if (!guardedAll)
+        rb_raise(rb_eRuntimeError, "trap is not the interpreter's own");
     return Qnil;
 }
 
 }  // namespace
+
+void WakeChildWaiters()
+{
+    if (!g_childCommandRuns) {
+        PassChildSignalToInterpreter();
+        return;
+    }
+    BeginTrapChange(ChildSignal());
+    ProtectedTry(QuietChildSignal, Qnil);
+    EndTrapChange(ChildSignal());
+}
 
 bool GuardSignalTraps()
 {

@@ -1,11 +1,18 @@
-// Signal.trap, Kernel#trap and Kernel.trap, in front of the interpreter's own,
-// so that a trap of a relayed signal changes the handler behind the relay
-// rather than the relay (see host_signals.h).
+// Signal.trap, Kernel#trap and Kernel.trap go through the module, in the
+// interpreter's own method definitions (method_definitions.h), so that no
+// route around it exists: a trap of a relayed signal changes the handler
+// behind the relay rather than the relay, and every change a trap makes is
+// known to be Ruby's (see host_signals.h).
 #pragma once
 
 namespace kestrel {
 
 // Called once, when the interpreter has started. False if it could not.
 bool GuardSignalTraps();
+
+// At the start of a member call, after a child ended while the game ran its
+// own code: wakes the interpreter's waits for children, without running Ruby
+// code's trap of CHLD.
+void WakeChildWaiters();
 
 }  // namespace kestrel

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <string>
 
 #include "recording_host.h"
 
@@ -148,6 +152,218 @@ TEST(HostHandlers, RubyTrapsOfRelayedSignalsKeepTheRelaysAndAnswerAsRubyDoes)
     EXPECT_EQ(1, host.Call("Terminate"));
     sigaction(SIGCHLD, nullptr, &now);
     EXPECT_EQ(CountChildSignal, now.sa_sigaction);
+}
+
+// Every route Ruby code has to the interpreter's own trap (super, an
+// UnboundMethod bound anew, taking away what stands in front of it) changes
+// the handler behind the relay, not the relay: the host still gets its
+// children's signals.
+TEST(HostHandlers, NoRouteAroundTheTrapTakesTheRelayAway)
+{
+    struct sigaction child = {};
+    child.sa_sigaction = CountChildSignal;
+    child.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&child.sa_mask);
+    sigaction(SIGCHLD, &child, nullptr);
+    g_childSignals = 0;
+
+    RecordingHost host;
+    ASSERT_EQ(0, host.Open());
+    struct sigaction relay = {};
+    sigaction(SIGCHLD, nullptr, &relay);
+    const char* routes[] = {
+        "Signal.method(:trap).super_method.call('SIGCHLD') { $got = true }",
+        "m = Kernel.instance_method(:trap); (m.super_method || m).bind_call(self, 'CHLD') { $got = true }",
+        "[Signal.singleton_class, Kernel.singleton_class, Kernel].each do |owner|\n"
+        "  owner.ancestors.take_while { |m| m != owner }.each { |m| m.send(:remove_method, :trap) rescue nil }\n"
+        "end\n"
+        "Signal.trap(:CHLD) { $got = true }",
+    };
+    int ended = 0;
+    for (const char* route : routes) {
+        SCOPED_TRACE(route);
+        host.argument = route;
+        ASSERT_EQ(1, host.Call("RunString")) << host.console;
+        struct sigaction now = {};
+        sigaction(SIGCHLD, nullptr, &now);
+        EXPECT_EQ(relay.sa_sigaction, now.sa_sigaction);
+        EndAChild();
+        EXPECT_EQ(++ended, g_childSignals);
+        // Ruby's own children still reach the trap and their waits.
+        host.argument = "$got = false; raise 'no status' unless system('exit 3') == false && $?.exitstatus == 3\n"
+                        "give_up = Time.now + 10; sleep 0.01 until $got || Time.now > give_up; raise 'no trap' unless $got";
+        EXPECT_EQ(1, host.Call("RunString")) << host.console;
+        ++ended;
+    }
+    EXPECT_EQ(1, host.Call("Terminate"));
+    struct sigaction now = {};
+    sigaction(SIGCHLD, nullptr, &now);
+    EXPECT_EQ(CountChildSignal, now.sa_sigaction);
+}
+
+void CountOtherSignal(int)
+{
+    ++g_userSignals;
+}
+
+// What the game sets after the start is the game's: Terminate gives back only
+// what the interpreter and Ruby code's traps changed.
+TEST(HostHandlers, TerminateLeavesWhatTheGameSetAfterTheStart)
+{
+    Install(SIGUSR1, CountUserSignal);
+    RecordingHost host;
+    ASSERT_EQ(0, host.Open());
+    host.argument = "trap(:USR1) { }; trap(:HUP, 'IGNORE'); trap(:QUIT) { }";
+    ASSERT_EQ(1, host.Call("RunString")) << host.console;
+
+    // The game's own, between calls: a handler the interpreter's cleanup
+    // would change, one Ruby code had trapped, and its children's.
+    Install(SIGINT, CountOtherSignal);
+    Install(SIGQUIT, SIG_IGN);
+    Install(SIGTERM, CountOtherSignal);
+    struct sigaction child = {};
+    child.sa_sigaction = CountChildSignal;
+    child.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&child.sa_mask);
+    sigaction(SIGCHLD, &child, nullptr);
+    g_childSignals = 0;
+
+    host.argument = "waiting = Thread.new { [system('exit 3'), $?&.exitstatus] }\n"
+                    "raise 'the wait was never woken' unless waiting.join(10)\n"
+                    "raise 'no status' unless waiting.value == [false, 3]";
+    EXPECT_EQ(1, host.Call("RunString")) << host.console;
+    EXPECT_EQ(1, g_childSignals);
+    EXPECT_EQ(1, host.Call("Terminate"));
+
+    EXPECT_TRUE(HandlerIs(SIGINT, CountOtherSignal));
+    EXPECT_TRUE(HandlerIs(SIGQUIT, SIG_IGN));
+    EXPECT_TRUE(HandlerIs(SIGTERM, CountOtherSignal));
+    EXPECT_TRUE(HandlerIs(SIGUSR1, CountUserSignal));  // Ruby's trap, given back
+    EXPECT_TRUE(HandlerIs(SIGHUP, SIG_DFL));
+    struct sigaction now = {};
+    sigaction(SIGCHLD, nullptr, &now);
+    EXPECT_EQ(CountChildSignal, now.sa_sigaction);
+    EndAChild();
+    EXPECT_EQ(2, g_childSignals);
+}
+
+// A process's state letter from /proc ('Z' for a child that ended and waits
+// to be reaped), or 0 once there is no such process.
+char StateOf(pid_t process)
+{
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return 0;
+    std::size_t end = line.rfind(')');
+    return end == std::string::npos || end + 2 >= line.size() ? 0 : line[end + 2];
+}
+
+// Waits for the state, at most ten seconds; false if it did not come.
+bool WaitForState(pid_t process, char state)
+{
+    for (int i = 0; i < 10000; ++i) {
+        if (StateOf(process) == state)
+            return true;
+        usleep(1000);
+    }
+    return false;
+}
+
+pid_t ChildEndingWith(int status)
+{
+    pid_t child = fork();
+    if (child == 0)
+        _exit(status);
+    return child;
+}
+
+// A game that has its children reaped on their own still gets its reaping,
+// and Ruby code gets its children's statuses as it does standalone.
+TEST(HostHandlers, AGameIgnoringItsChildrenKeepsThatAndRubyStillGetsStatuses)
+{
+    for (bool ignore : {true, false}) {
+        SCOPED_TRACE(ignore ? "SIG_IGN" : "SA_NOCLDWAIT");
+        pid_t tester = fork();
+        ASSERT_NE(-1, tester);
+        if (tester != 0) {
+            int status = 0;
+            ASSERT_EQ(tester, waitpid(tester, &status, 0));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            continue;
+        }
+        // One interpreter per process: each way in a child of its own, which
+        // reports by its exit status.
+        struct sigaction reaping = {};
+        reaping.sa_handler = ignore ? SIG_IGN : SIG_DFL;
+        reaping.sa_flags = ignore ? 0 : SA_NOCLDWAIT;
+        sigemptyset(&reaping.sa_mask);
+        sigaction(SIGCHLD, &reaping, nullptr);
+        RecordingHost host;
+        int failures = host.Open() == 0 ? 0 : 1;
+        host.argument = "raise 'system' unless system('exit 3') == false && $?.exitstatus == 3\n"
+                        "Process.wait(spawn('exit 4')); raise 'spawn' unless $?.exitstatus == 4\n"
+                        "raise 'backticks' unless `echo hi; exit 5` == \"hi\\n\" && $?.exitstatus == 5";
+        failures += host.Call("RunString") == 1 ? 0 : 2;
+        // The game's own, ending between calls and during one.
+        failures += WaitForState(ChildEndingWith(0), 0) ? 0 : 4;
+        pid_t during = ChildEndingWith(0);
+        host.argument = "sleep 0.2";
+        host.Call("RunString");
+        failures += WaitForState(during, 0) ? 0 : 8;
+        failures += host.Call("Terminate") == 1 ? 0 : 16;
+        struct sigaction now = {};
+        sigaction(SIGCHLD, nullptr, &now);
+        failures += now.sa_handler == reaping.sa_handler && (now.sa_flags & SA_NOCLDWAIT) == reaping.sa_flags ? 0 : 32;
+        _exit(failures);
+    }
+}
+
+// A child of the game's that ended while the game ran its own code is not
+// handed to Ruby code's trap of CHLD, whose reaper would take its status from
+// the game; a Ruby thread waiting for its own child across calls is still
+// woken when that child ends in between.
+TEST(HostHandlers, RubysTrapGetsNoChildThatEndedWhileTheGameRan)
+{
+    RecordingHost host;
+    ASSERT_EQ(0, host.Open());
+    host.argument = "$chld = 0; trap(:CHLD) { $chld += 1; Process.wait(-1, Process::WNOHANG) rescue nil }";
+    ASSERT_EQ(1, host.Call("RunString")) << host.console;
+
+    pid_t child = ChildEndingWith(7);
+    ASSERT_TRUE(WaitForState(child, 'Z'));
+    host.argument = "sleep 0.05; raise \"trap ran #{$chld}\" unless $chld == 0";
+    EXPECT_EQ(1, host.Call("RunString")) << host.console;
+    int status = 0;
+    EXPECT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+
+    char fifo[] = "/tmp/kestrel-chld-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(fifo));
+    std::string directory = fifo;
+    std::string path = directory + "/go";
+    ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+    std::string waiter = "$waiter = Thread.new { Process.wait($pid = spawn(\"read line < '" + path +
+                         "'; exit 6\")); $?.exitstatus }\nsleep 0.01 until $pid || !$waiter.alive?\nFile.write('" + directory +
+                         "/pid', $pid.to_s)";
+    host.argument = waiter.c_str();
+    ASSERT_EQ(1, host.Call("RunString")) << host.console;
+    std::ifstream pidFile(directory + "/pid");
+    pid_t rubyChild = 0;
+    pidFile >> rubyChild;
+    ASSERT_GT(rubyChild, 0);
+    {
+        std::ofstream go(path);  // lets the child read its line and end
+        go << "\n";
+    }
+    ASSERT_TRUE(WaitForState(rubyChild, 'Z'));
+    host.argument = "raise 'not woken' unless $waiter.join(10)&.value == 6\n"
+                    "raise \"trap ran #{$chld}\" unless $chld == 0";
+    EXPECT_EQ(1, host.Call("RunString")) << host.console;
+    EXPECT_EQ(1, host.Call("Terminate"));
+    unlink(path.c_str());
+    unlink((directory + "/pid").c_str());
+    rmdir(directory.c_str());
 }
 
 }  // namespace

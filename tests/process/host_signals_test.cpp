@@ -110,6 +110,8 @@ TEST(GameSignals, SigchldLeavesTheGamesBlockingReadAlone)
     EXPECT_EQ("line nil", ReadAfterChildSignal({"rb.RunString('x = 1')"}));
     EXPECT_EQ("line nil", ReadAfterChildSignal({"rb.RunString('x = `true`')"}));
     EXPECT_EQ("line nil", ReadAfterChildSignal({"rb.Terminate()"}));
+    // Ruby code that reaches for the interpreter's own trap does not get past the relay.
+    EXPECT_EQ("line nil", ReadAfterChildSignal({"rb.RunString('Signal.method(:trap).super_method.call(:CHLD) { }')"}));
 }
 
 // Reads from one io.popen child while another ends.
