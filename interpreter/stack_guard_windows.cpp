@@ -1,5 +1,7 @@
 #include "interpreter/stack_guard.h"
 
+#include <ruby.h>
+#include <ruby/debug.h>
 #include <windows.h>
 
 #include <cstdint>
@@ -38,40 +40,75 @@ std::size_t PageSize()
 }
 
 // A thread's stack after an overflow has no guard page left: the next
-// overflow would end the process. As _resetstkoflw does, the lowest
-// committed page of the stack becomes the guard page again.
-void RestoreThreadStackGuard(void* inStack)
+// overflow would end the process. As _resetstkoflw does, a guard page is
+// made again near the end of the stack, where touching it grows the stack by
+// one page and touching the next is the overflow, with the guaranteed room
+// below it for the exception's dispatch. The system raises the overflow when
+// the guard page it would move to lies within the first page of the
+// reservation (never usable) and the guaranteed room above it.
+unsigned char* ThreadStackGuardPage(void* inStack)
 {
     MEMORY_BASIC_INFORMATION region;
     if (VirtualQuery(inStack, &region, sizeof region) == 0)
-        return;
-    unsigned char* base = static_cast<unsigned char*>(region.AllocationBase);
-    // The bottom of the reservation is never committed; the first committed
-    // region above it is where the stack ends now.
-    unsigned char* at = base;
-    for (;;) {
-        if (VirtualQuery(at, &region, sizeof region) == 0 || region.AllocationBase != base)
-            return;
-        if (region.State == MEM_COMMIT)
-            break;
-        at = static_cast<unsigned char*>(region.BaseAddress) + region.RegionSize;
+        return nullptr;
+    auto* end = static_cast<unsigned char*>(region.AllocationBase);
+    std::size_t page = PageSize();
+    ULONG guaranteed = 0;
+    SetThreadStackGuarantee(&guaranteed);  // 0 asks, and leaves it as it is
+    std::size_t room = sizeof(void*) == 8 ? 2 * page : page;
+    if (guaranteed > room)
+        room = (guaranteed + page - 1) / page * page;
+    return end + page + room;
+}
+
+// The guard page of the stack that overflowed last, until it is made again.
+// Not at once: the jump lands at the nearest rescue or ensure, often only a
+// few frames up, whose code would touch a guard page put back above the
+// overflow and overflow again at the same place, for ever. It is made once
+// the thread's stack has come back well above it.
+struct PendingGuard {
+    unsigned char* page;  // null when none is pending
+    DWORD thread;
+};
+PendingGuard g_pending = {nullptr, 0};
+constexpr std::size_t kRoomBeforeGuarding = 64 * 1024;
+
+// True when the guard was made again (or needs nothing more).
+bool RestoreGuardIfUnwound()
+{
+    unsigned char here = 0;
+    unsigned char* page = g_pending.page;
+    if (page == nullptr || GetCurrentThreadId() != g_pending.thread)
+        return true;
+    std::uintptr_t at = reinterpret_cast<std::uintptr_t>(&here);
+    std::uintptr_t guard = reinterpret_cast<std::uintptr_t>(page);
+    if (at > guard && at - guard < kRoomBeforeGuarding)
+        return false;
+    MEMORY_BASIC_INFORMATION region;
+    if (VirtualQuery(page, &region, sizeof region) != 0 && region.State == MEM_COMMIT &&
+        (region.Protect & PAGE_GUARD) == 0) {
+        DWORD old = 0;
+        VirtualProtect(page, PageSize(), PAGE_READWRITE | PAGE_GUARD, &old);
     }
-    if ((region.Protect & PAGE_GUARD) != 0)
-        return;
-    DWORD old = 0;
-    VirtualProtect(region.BaseAddress, PageSize(), PAGE_READWRITE | PAGE_GUARD, &old);
+    g_pending.page = nullptr;
+    return true;
+}
+
+// A postponed job runs on the thread that asked for it, at its next check
+// for interrupts; it asks again while the stack is still deep.
+void RestoreGuardJob(void*)
+{
+    if (!RestoreGuardIfUnwound())
+        rb_postponed_job_register_one(0, RestoreGuardJob, nullptr);
 }
 
 // Runs on the landing stack, never returns: the jump goes back to the
 // overflowed stack, far above where it overflowed.
 [[noreturn]] void Land()
 {
-    if (g_guardPage != nullptr) {
-        DWORD old = 0;
-        VirtualProtect(g_guardPage, PageSize(), PAGE_READWRITE | PAGE_GUARD, &old);
-    } else {
-        RestoreThreadStackGuard(g_threadStack);
-    }
+    g_pending.page = g_guardPage != nullptr ? g_guardPage : ThreadStackGuardPage(g_threadStack);
+    g_pending.thread = GetCurrentThreadId();
+    rb_postponed_job_register_one(0, RestoreGuardJob, nullptr);
     rb_ec_stack_overflow(g_overflowedContext, 0);
     for (;;) {
     }
@@ -156,6 +193,7 @@ void GameThreadEntersInterpreter()
 
 void GameThreadLeavesInterpreter()
 {
+    RestoreGuardIfUnwound();
     InterlockedDecrement(&g_gameInside);
 }
 

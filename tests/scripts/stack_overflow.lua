@@ -1,0 +1,49 @@
+-- host: --errors return
+-- A recursion in C that would overflow the machine stack (inspect and == of
+-- deeply nested Arrays go through no check of the interpreter's) fails the
+-- call with SystemStackError on the game's thread, in a Thread and in a
+-- Fiber, again and again, and the game and later calls go on. Whether a
+-- middling depth fits depends on the platform's stack sizes: there it is
+-- either a result or SystemStackError, never the end of the game.
+local function overflows(source)
+  local count, notice = rb.RunString(source)
+  assert(count == 0 and notice == "RunString failed, check console for details.\n", source)
+end
+
+assert(rb.Initialize() == 1)
+assert(rb.RunString([[
+  def nested(depth) = (1..depth).reduce([]) { |inner, _| [inner] }
+  $shallow = nested(1000)
+  raise "a shallow one fails" unless $shallow.inspect.length == 2002 && $shallow == nested(1000)
+  Thread.report_on_exception = false
+  def fits(depth)
+    yield nested(depth)
+    true
+  rescue SystemStackError
+    false
+  end
+]]) == 1)
+for _, depth in ipairs({1000, 3000, 5000, 10000, 20000, 50000}) do
+  assert(rb.RunString(([[
+    fits(DEPTH) { |a| a.inspect }
+    fits(DEPTH) { |a| a == nested(DEPTH) }
+    Thread.new { fits(DEPTH) { |a| a.inspect } }.join
+    Fiber.new { fits(DEPTH) { |a| a.inspect } }.resume
+    Thread.new { Fiber.new { fits(DEPTH) { |a| a.inspect } }.resume }.join
+  ]]):gsub("DEPTH", depth)) == 1, depth)
+end
+for _ = 1, 2 do
+  overflows("nested(200_000).inspect")
+  overflows("a = nested(200_000); a == nested(200_000)")
+  overflows("Thread.new { nested(200_000).inspect }.join")
+  overflows("Fiber.new { nested(200_000).inspect }.resume")
+  overflows("Thread.new { Fiber.new { nested(200_000).inspect }.resume }.join")
+end
+-- Rescued inside Ruby, an overflow can come again in the same thread.
+assert(rb.RunString([[
+  caught = Thread.new { (1..3).count { !fits(200_000) { |a| a.inspect } } }.value
+  raise "caught #{caught}" unless caught == 3
+  caught = (1..3).count { !fits(200_000) { |a| a.inspect } }
+  raise "caught #{caught}" unless caught == 3
+  puts "the game goes on: #{$shallow.inspect.length}\n"
+]]) == 1)
