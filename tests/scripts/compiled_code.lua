@@ -132,9 +132,10 @@ runs("$traced = 1")
 runs("$trace.disable")
 runs("raise $compiled.inspect unless $compiled == []")
 
--- A hundred thousand different texts of 1 KB each, each run twice to be kept:
--- what stays alive of them after a collection is bounded by the table's 1,024
--- entries, and the process grows no more from the ten thousandth to the last.
+-- A hundred thousand different texts of 1 KB each, every tenth run twice to
+-- be kept (ten thousand kept, nine thousand pushed out again): what stays
+-- alive of them after a collection is bounded by the table's 1,024 entries,
+-- and the process grows no more from the ten thousandth to the last.
 local function resident_megabytes()
   local statm = io.open("/proc/self/statm", "r")
   if not statm then
@@ -145,10 +146,23 @@ local function resident_megabytes()
   return tonumber(pages) * 4096 / 1048576
 end
 
-local padding = "# " .. string.rep("padding ", 126) .. "\n"
+-- The number runs through the whole text: Lua 5.1 hashes a long string by a
+-- few of its bytes, and texts that differ only where it does not look would
+-- all share one chain of its string table.
+local function numbered(i)
+  local word = i .. " "
+  return "$last = " .. i .. " # " .. string.rep(word, math.ceil(1024 / #word))
+end
 local early
 for i = 1, 100000 do
-  kept(padding .. "$last = " .. i)
+  local text = numbered(i)
+  runs(text)
+  if i % 10 == 0 then
+    runs(text)
+  end
+  if i % 1000 == 0 then
+    collectgarbage()  -- Lua's own garbage texts are not what is measured
+  end
   if i == 10000 then
     early = resident_megabytes()
   end
@@ -157,7 +171,7 @@ local late = resident_megabytes()
 assert(early == nil or late - early < 8, "grew by " .. tostring(late and late - (early or 0)) .. " MB")
 runs([[
   GC.start
-  texts = ObjectSpace.each_object(String).count { |s| s.bytesize > 1000 && s.start_with?("# padding") }
+  texts = ObjectSpace.each_object(String).count { |s| s.bytesize > 1000 && s.start_with?("$last = ") }
   sequences = ObjectSpace.each_object(RubyVM::InstructionSequence).count
   raise "#{texts} texts, #{sequences} sequences" unless $last == 100000 && texts <= 1024 && sequences <= 1100
   puts "bounded\n"
