@@ -122,6 +122,8 @@ VALUE GuardBody(VALUE)
     bool guardedAll = ReplaceCFunction(rb_singleton_class(signalModule), "trap", -1, &g_trap, guarded);
     guardedAll = ReplaceCFunction(rb_singleton_class(rb_mKernel), "trap", -1, &g_trap, guarded) && guardedAll;
     guardedAll = ReplaceCFunction(rb_mKernel, "trap", -1, &g_trap, guarded) && guardedAll;
+    // module_function leaves a private copy in the module too: extend(Signal).
+    guardedAll = ReplaceCFunction(signalModule, "trap", -1, &g_trap, guarded) && guardedAll;
     if (!guardedAll)
         rb_raise(rb_eRuntimeError, "trap is not the interpreter's own");
     return Qnil;

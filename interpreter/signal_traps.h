@@ -1,6 +1,6 @@
-// Signal.trap, Kernel#trap and Kernel.trap go through the module, in the
-// interpreter's own method definitions (method_definitions.h), so that no
-// route around it exists: a trap of a relayed signal changes the handler
+// Signal.trap, Kernel#trap, Kernel.trap and Signal's private copy go through
+// the module, in the interpreter's own method definitions
+// (method_definitions.h), so that no route around it exists: a trap of a relayed signal changes the handler
 // behind the relay rather than the relay, and every change a trap makes is
 // known to be Ruby's (see host_signals.h).
 #pragma once

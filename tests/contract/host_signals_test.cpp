@@ -154,6 +154,15 @@ TEST(HostHandlers, RubyTrapsOfRelayedSignalsKeepTheRelaysAndAnswerAsRubyDoes)
     EXPECT_EQ(CountChildSignal, now.sa_sigaction);
 }
 
+// Waits until the host's handler has seen `count` children end, at most ten
+// seconds: the relay has then run for each.
+bool WaitForChildSignals(int count)
+{
+    for (int i = 0; i < 10000 && g_childSignals < count; ++i)
+        usleep(1000);
+    return g_childSignals >= count;
+}
+
 // Every route Ruby code has to the interpreter's own trap (super, an
 // UnboundMethod bound anew, taking away what stands in front of it) changes
 // the handler behind the relay, not the relay: the host still gets its
@@ -174,6 +183,7 @@ TEST(HostHandlers, NoRouteAroundTheTrapTakesTheRelayAway)
     const char* routes[] = {
         "Signal.method(:trap).super_method.call('SIGCHLD') { $got = true }",
         "m = Kernel.instance_method(:trap); (m.super_method || m).bind_call(self, 'CHLD') { $got = true }",
+        "Object.new.extend(Signal).send(:trap, 'CHLD') { $got = true }",
         "[Signal.singleton_class, Kernel.singleton_class, Kernel].each do |owner|\n"
         "  owner.ancestors.take_while { |m| m != owner }.each { |m| m.send(:remove_method, :trap) rescue nil }\n"
         "end\n"
@@ -188,7 +198,7 @@ TEST(HostHandlers, NoRouteAroundTheTrapTakesTheRelayAway)
         sigaction(SIGCHLD, nullptr, &now);
         EXPECT_EQ(relay.sa_sigaction, now.sa_sigaction);
         EndAChild();
-        EXPECT_EQ(++ended, g_childSignals);
+        EXPECT_TRUE(WaitForChildSignals(++ended));
         // Ruby's own children still reach the trap and their waits.
         host.argument = "$got = false; raise 'no status' unless system('exit 3') == false && $?.exitstatus == 3\n"
                         "give_up = Time.now + 10; sleep 0.01 until $got || Time.now > give_up; raise 'no trap' unless $got";
@@ -213,7 +223,8 @@ TEST(HostHandlers, TerminateLeavesWhatTheGameSetAfterTheStart)
     Install(SIGUSR1, CountUserSignal);
     RecordingHost host;
     ASSERT_EQ(0, host.Open());
-    host.argument = "trap(:USR1) { }; trap(:HUP, 'IGNORE'); trap(:QUIT) { }";
+    host.argument = "trap(:USR1) { }; trap(:HUP, 'IGNORE'); trap(:QUIT) { }\n"
+                    "Object.new.extend(Signal).send(:trap, :ALRM, 'IGNORE')";
     ASSERT_EQ(1, host.Call("RunString")) << host.console;
 
     // The game's own, between calls: a handler the interpreter's cleanup
@@ -232,7 +243,7 @@ TEST(HostHandlers, TerminateLeavesWhatTheGameSetAfterTheStart)
                     "raise 'the wait was never woken' unless waiting.join(10)\n"
                     "raise 'no status' unless waiting.value == [false, 3]";
     EXPECT_EQ(1, host.Call("RunString")) << host.console;
-    EXPECT_EQ(1, g_childSignals);
+    EXPECT_TRUE(WaitForChildSignals(1));
     EXPECT_EQ(1, host.Call("Terminate"));
 
     EXPECT_TRUE(HandlerIs(SIGINT, CountOtherSignal));
@@ -240,11 +251,12 @@ TEST(HostHandlers, TerminateLeavesWhatTheGameSetAfterTheStart)
     EXPECT_TRUE(HandlerIs(SIGTERM, CountOtherSignal));
     EXPECT_TRUE(HandlerIs(SIGUSR1, CountUserSignal));  // Ruby's trap, given back
     EXPECT_TRUE(HandlerIs(SIGHUP, SIG_DFL));
+    EXPECT_TRUE(HandlerIs(SIGALRM, SIG_DFL));
     struct sigaction now = {};
     sigaction(SIGCHLD, nullptr, &now);
     EXPECT_EQ(CountChildSignal, now.sa_sigaction);
     EndAChild();
-    EXPECT_EQ(2, g_childSignals);
+    EXPECT_TRUE(WaitForChildSignals(2));
 }
 
 // A process's state letter from /proc ('Z' for a child that ended and waits
@@ -325,13 +337,19 @@ TEST(HostHandlers, AGameIgnoringItsChildrenKeepsThatAndRubyStillGetsStatuses)
 // woken when that child ends in between.
 TEST(HostHandlers, RubysTrapGetsNoChildThatEndedWhileTheGameRan)
 {
+    struct sigaction counting = {};
+    counting.sa_sigaction = CountChildSignal;
+    counting.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&counting.sa_mask);
+    sigaction(SIGCHLD, &counting, nullptr);
+    g_childSignals = 0;
     RecordingHost host;
     ASSERT_EQ(0, host.Open());
     host.argument = "$chld = 0; trap(:CHLD) { $chld += 1; Process.wait(-1, Process::WNOHANG) rescue nil }";
     ASSERT_EQ(1, host.Call("RunString")) << host.console;
 
     pid_t child = ChildEndingWith(7);
-    ASSERT_TRUE(WaitForState(child, 'Z'));
+    ASSERT_TRUE(WaitForChildSignals(1));
     host.argument = "sleep 0.05; raise \"trap ran #{$chld}\" unless $chld == 0";
     EXPECT_EQ(1, host.Call("RunString")) << host.console;
     int status = 0;
@@ -356,7 +374,7 @@ TEST(HostHandlers, RubysTrapGetsNoChildThatEndedWhileTheGameRan)
         std::ofstream go(path);  // lets the child read its line and end
         go << "\n";
     }
-    ASSERT_TRUE(WaitForState(rubyChild, 'Z'));
+    ASSERT_TRUE(WaitForChildSignals(2));
     host.argument = "raise 'not woken' unless $waiter.join(10)&.value == 6\n"
                     "raise \"trap ran #{$chld}\" unless $chld == 0";
     EXPECT_EQ(1, host.Call("RunString")) << host.console;
