@@ -29,8 +29,8 @@ TEST_F(TerminateWithRubyLeftRunning, WritesWhatAtExitBlocksRaiseToTheConsoleAndS
                     "at_exit { raise ArgumentError, 'runs first' }";
     ASSERT_EQ(1, host.Call("RunString"));
     EXPECT_EQ(1, host.Call("Terminate"));
-    EXPECT_EQ("kestrel error: eval:2:in `block in <compiled>': runs first (ArgumentError)\n"
-              "kestrel error: eval:1:in `block in <compiled>': first to fail (RuntimeError)\n",
+    EXPECT_EQ("kestrel error: eval:2:in `block in <main>': runs first (ArgumentError)\n"
+              "kestrel error: eval:1:in `block in <main>': first to fail (RuntimeError)\n",
               host.console);
     EXPECT_TRUE(host.notices.empty());
     EXPECT_EQ(1, host.Call("Terminate"));
@@ -51,7 +51,7 @@ TEST_F(TerminateWithRubyLeftRunning, WritesWhatAFinalizerRaisesToTheConsole)
     host.argument = "ObjectSpace.define_finalizer(Object.new, proc { raise 'finalizer broke' })";
     ASSERT_EQ(1, host.Call("RunString"));
     EXPECT_EQ(1, host.Call("Terminate"));
-    EXPECT_NE(std::string::npos, host.console.find("kestrel error: eval:1:in `block in <compiled>': "
+    EXPECT_NE(std::string::npos, host.console.find("kestrel error: eval:1:in `block in <main>': "
                                                    "finalizer broke (RuntimeError)\n"))
         << host.console;
     EXPECT_EQ(0u, host.console.find("kestrel error: ")) << host.console;

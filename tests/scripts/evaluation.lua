@@ -39,6 +39,12 @@ assert(rb.RunString([[
   RubyVM::InstructionSequence.compile_option = {frozen_string_literal: true}
 ]]) == 1)
 assert(rb.RunString([[raise 'compiled with options set after start' if 'new text'.frozen?]]) == 1)
+assert(rb.RunString([[RubyVM::InstructionSequence.compile_option = false]]) == 1)
+assert(rb.RunString([[
+  def sum(a, b) a + b end
+  code = RubyVM::InstructionSequence.of(method(:sum)).disasm
+  raise "compiled without the options in force at start:\n#{code}" unless code.include?("opt_plus")
+]]) == 1)
 assert(rb.RunString([[puts "still evaluated at #{__FILE__}:#{__LINE__}\n"]]) == 1)
 assert(rb.RunString([[Kernel.send(:remove_method, :eval); Kernel.singleton_class.send(:remove_method, :eval)]]) == 1)
 assert(rb.RunFile("files/utf8.rb") == 1)
