@@ -2,11 +2,11 @@
 // the Windows DLL alike) but that its public headers do not declare, with the
 // parts of its structures they need. The public interpreter offers no way to
 // register a built-in extension, nor to compile a text and run it at the top
-// level without going through Ruby methods (RubyVM::InstructionSequence's
-// compile, bind and eval cost half again as much as the compile itself). Each
-// declaration is copied from Ruby 3.1's own sources (node.h, vm_core.h,
-// iseq.h, parse.y, load.c), so this header goes with the Ruby it was taken
-// from.
+// level without going through Ruby methods (through
+// RubyVM::InstructionSequence's compile and a bound #eval, a new text cost
+// half again as much as `eval`). Each declaration follows Ruby 3.1.2's own
+// sources (node.h, vm_core.h, iseq.h, iseq.c, parse.y, load.c, vm.c), so this
+// header goes with the Ruby it was taken from.
 #pragma once
 
 #include <ruby.h>
