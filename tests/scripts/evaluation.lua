@@ -1,8 +1,9 @@
 -- host: --errors return
 -- Texts are evaluated at the top level under the name "eval", compiled and
--- run by the interpreter's own methods as they were at start: scripts that
--- redefine or remove eval, compile and their relatives, or change the compile
--- options, change nothing. The program is called "kestrel".
+-- run by the interpreter's own functions with the compile options of the
+-- start: scripts that redefine or remove eval, compile and their relatives,
+-- or change the compile options, change nothing. The program is called
+-- "kestrel".
 assert(rb.Initialize() == 1)
 assert(rb.RunString([[puts "#{$0} #{$PROGRAM_NAME} #{__FILE__}:#{__LINE__}\n"]]) == 1)
 assert(rb.RunString([[puts caller(0).inspect + "\n"]]) == 1)
