@@ -16,7 +16,7 @@ struct Entry {
     st_index_t hash;
     long length;
     VALUE text;       // frozen String: the key
-    VALUE evaluator;  // what runs its compiled code
+    VALUE code;       // its instruction sequence
     std::size_t bytes;
     std::int32_t chain;  // next in the bucket, or in the free list
     std::int32_t newer;
@@ -45,7 +45,7 @@ void MarkEntries(void*)
 {
     for (std::int32_t at = g_newest; at != kNone; at = g_entries[at].older) {
         rb_gc_mark(g_entries[at].text);
-        rb_gc_mark(g_entries[at].evaluator);
+        rb_gc_mark(g_entries[at].code);
     }
 }
 
@@ -87,7 +87,7 @@ void Evict(std::int32_t at)
     g_bytes -= entry.bytes;
     g_seen[entry.hash & (kSeenSlots - 1)] = entry.hash;  // kept again at its next compile
     entry.text = Qnil;
-    entry.evaluator = Qnil;
+    entry.code = Qnil;
     entry.chain = g_free;
     g_free = at;
 }
@@ -120,13 +120,13 @@ VALUE FindCompiledCode(const char* text, long length)
                 Unlink(at);
                 LinkNewest(at);
             }
-            return entry.evaluator;
+            return entry.code;
         }
     }
     return Qnil;
 }
 
-void KeepCompiledCode(VALUE text, VALUE evaluator)
+void KeepCompiledCode(VALUE text, VALUE code)
 {
     long length = RSTRING_LEN(text);
     std::size_t bytes = EntryBytes(static_cast<std::size_t>(length));
@@ -147,7 +147,7 @@ void KeepCompiledCode(VALUE text, VALUE evaluator)
     entry.hash = hash;
     entry.length = length;
     entry.text = text;
-    entry.evaluator = evaluator;
+    entry.code = code;
     entry.bytes = bytes;
     entry.chain = Bucket(entry.hash);
     Bucket(entry.hash) = at;

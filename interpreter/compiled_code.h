@@ -1,5 +1,5 @@
 // Compiled code kept for texts evaluated again: a table from the whole text
-// to what runs its instruction sequence, bounded in entries and bytes, the
+// to its compiled instruction sequence, bounded in entries and bytes, the
 // least recently used entry going first.
 #pragma once
 
@@ -20,19 +20,19 @@ constexpr std::size_t kCodeBytesPerTextByte = 16;
 constexpr std::size_t kEntryOverheadBytes = 1024;
 
 // Makes the table's holder, whose marking keeps every kept String and
-// evaluator alive. Call once at start, under protection.
+// instruction sequence alive. Call once at start, under protection.
 void PrepareCompiledCode();
 
-// The evaluator kept for the `length` bytes at `text`, or Qnil. A hit makes
-// the entry the most recently used.
+// The instruction sequence kept for the `length` bytes at `text`, or Qnil. A
+// hit makes the entry the most recently used.
 VALUE FindCompiledCode(const char* text, long length);
 
-// Keeps `evaluator` for `text` (a frozen String whose bytes are the key) when
-// the same text was compiled not long before (a text seen once is only
-// noted) and the bounds allow, evicting the least recently used entries to
+// Keeps the instruction sequence `code` for `text` (a frozen String whose
+// bytes are the key) when the same text was compiled not long before (a text
+// seen once is only noted) and the bounds allow, evicting the least recently used entries to
 // make room. Calls nothing that can raise or run Ruby code, so the table is
 // never left half changed.
-void KeepCompiledCode(VALUE text, VALUE evaluator);
+void KeepCompiledCode(VALUE text, VALUE code);
 
 // Lets every entry go; the table is empty and stays usable.
 void EmptyCompiledCode();

@@ -11,10 +11,7 @@
 
 #include "interpreter/portability.h"
 #include "interpreter/protected_run.h"
-
-// Exported by the interpreter for extensions built into it: `init` is called
-// when the feature `name` is first required, and the feature counts as loaded.
-extern "C" void ruby_init_ext(const char* name, void (*init)(void));
+#include "interpreter/ruby_internals.h"
 
 namespace kestrel {
 namespace {

@@ -29,8 +29,8 @@ TEST_F(TerminateWithRubyLeftRunning, WritesWhatAtExitBlocksRaiseToTheConsoleAndS
                     "at_exit { raise ArgumentError, 'runs first' }";
     ASSERT_EQ(1, host.Call("RunString"));
     EXPECT_EQ(1, host.Call("Terminate"));
-    EXPECT_EQ("kestrel error: eval:2:in `block in <compiled>': runs first (ArgumentError)\n"
-              "kestrel error: eval:1:in `block in <compiled>': first to fail (RuntimeError)\n",
+    EXPECT_EQ("kestrel error: eval:2:in `block in <main>': runs first (ArgumentError)\n"
+              "kestrel error: eval:1:in `block in <main>': first to fail (RuntimeError)\n",
               host.console);
     EXPECT_TRUE(host.notices.empty());
     EXPECT_EQ(1, host.Call("Terminate"));
@@ -49,15 +49,15 @@ TEST_F(TerminateWithRubyLeftRunning, ReportsEveryFailingBlockWholeButNotItsRepea
                     "at_exit { begin; raise 'inner'; rescue; raise 'outer'; end }";
     ASSERT_EQ(1, host.Call("RunString"));
     EXPECT_EQ(1, host.Call("Terminate"));
-    EXPECT_EQ("kestrel error: eval:6:in `rescue in block in <compiled>': outer (RuntimeError)\n"
-              "kestrel error: \tfrom eval:6:in `block in <compiled>'\n"
-              "kestrel error: eval:6:in `block in <compiled>': inner (RuntimeError)\n"
-              "kestrel error: eval:5:in `block in <compiled>': same (RuntimeError)\n"
+    EXPECT_EQ("kestrel error: eval:6:in `rescue in block in <main>': outer (RuntimeError)\n"
+              "kestrel error: \tfrom eval:6:in `block in <main>'\n"
+              "kestrel error: eval:6:in `block in <main>': inner (RuntimeError)\n"
+              "kestrel error: eval:5:in `block in <main>': same (RuntimeError)\n"
               "kestrel error: eval:1:in `fail_with': same (RuntimeError)\n"
-              "kestrel error: \tfrom eval:4:in `block in <compiled>'\n"
+              "kestrel error: \tfrom eval:4:in `block in <main>'\n"
               "kestrel error: eval:1:in `fail_with': same (RuntimeError)\n"
-              "kestrel error: \tfrom eval:3:in `block in <compiled>'\n"
-              "kestrel error: eval:2:in `block in <compiled>': same (RuntimeError)\n",
+              "kestrel error: \tfrom eval:3:in `block in <main>'\n"
+              "kestrel error: eval:2:in `block in <main>': same (RuntimeError)\n",
               host.console);
 }
 
@@ -66,7 +66,7 @@ TEST_F(TerminateWithRubyLeftRunning, ReportsEveryFailingFinalizer)
     host.argument = "2.times { ObjectSpace.define_finalizer(Object.new, proc { raise 'finalizer broke' }) }";
     ASSERT_EQ(1, host.Call("RunString"));
     EXPECT_EQ(1, host.Call("Terminate"));
-    std::string line = "kestrel error: eval:1:in `block (2 levels) in <compiled>': finalizer broke (RuntimeError)\n";
+    std::string line = "kestrel error: eval:1:in `block (2 levels) in <main>': finalizer broke (RuntimeError)\n";
     std::size_t first = host.console.find(line);
     ASSERT_NE(std::string::npos, first) << host.console;
     EXPECT_NE(std::string::npos, host.console.find(line, first + line.size())) << host.console;
@@ -87,7 +87,7 @@ TEST_F(TerminateWithRubyLeftRunning, WritesWhatAFinalizerRaisesToTheConsole)
     host.argument = "ObjectSpace.define_finalizer(Object.new, proc { raise 'finalizer broke' })";
     ASSERT_EQ(1, host.Call("RunString"));
     EXPECT_EQ(1, host.Call("Terminate"));
-    EXPECT_NE(std::string::npos, host.console.find("kestrel error: eval:1:in `block in <compiled>': "
+    EXPECT_NE(std::string::npos, host.console.find("kestrel error: eval:1:in `block in <main>': "
                                                    "finalizer broke (RuntimeError)\n"))
         << host.console;
     EXPECT_EQ(0u, host.console.find("kestrel error: ")) << host.console;

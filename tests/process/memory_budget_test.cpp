@@ -115,9 +115,9 @@ TEST(MemoryBudget, ExhaustionAtTerminateIsReportedAndTheGameGoesOn)
     EXPECT_EQ(
         "kestrel locked & loaded!\n"
         "1\tnil\n"
-        "kestrel error: eval:1:in `block (2 levels) in <compiled>': failed to allocate memory (NoMemoryError)\n"
+        "kestrel error: eval:1:in `block (2 levels) in <main>': failed to allocate memory (NoMemoryError)\n"
         "kestrel error: \tfrom eval:1:in `loop'\n"
-        "kestrel error: \tfrom eval:1:in `block in <compiled>'\n"
+        "kestrel error: \tfrom eval:1:in `block in <main>'\n"
         "1\tnil\n"
         "game took 20 MB\n",
         output);

@@ -59,7 +59,7 @@ TEST(ForkedChildren, EndWithTheirOwnStatusAndTheGameRunsOnce)
     EXPECT_EQ(0, ended.status);
     EXPECT_EQ("game: before\n1\n1\n1\ngame: after\n", ended.output);
     // As a standalone Ruby child prints it, and nothing on the game's console.
-    EXPECT_EQ("eval:1:in `<compiled>': boom (RuntimeError)\n\tfrom kestrel:in `eval'\n", ended.errors);
+    EXPECT_EQ("eval:1:in `<main>': boom (RuntimeError)\n", ended.errors);
 }
 
 // The stand-in game's exit handler writes this once, in the game's process.

@@ -121,8 +121,8 @@ for _ = 1, 2 do
   -- A top-level return ends the text, which counts as run.
   runs("$returned = :before; return; $returned = :after")
   runs("raise $returned.inspect unless $returned == :before")
-  -- The top level is <compiled> in a backtrace.
-  runs("raise caller(0)[0] unless caller(0)[0] == 'eval:1:in `<compiled>\\''")
+  -- The top level is <main> in a backtrace, as a file's, with nothing under it.
+  runs("raise caller(0).inspect unless caller(0) == ['eval:1:in `<main>\\'']")
 end
 -- Compiling a text fires no script_compiled event.
 runs("$compiled = []; $trace = TracePoint.new(:script_compiled) { |t| $compiled << t.eval_script }")
@@ -153,6 +153,8 @@ local function numbered(i)
   local word = i .. " "
   return "$last = " .. i .. " # " .. string.rep(word, math.ceil(1024 / #word))
 end
+-- Instruction sequences are counted among the interpreter's internal objects.
+runs("GC.start; $internal = ObjectSpace.count_objects[:T_IMEMO]")
 local early
 for i = 1, 100000 do
   local text = numbered(i)
@@ -172,8 +174,8 @@ assert(early == nil or late - early < 8, "grew by " .. tostring(late and late - 
 runs([[
   GC.start
   texts = ObjectSpace.each_object(String).count { |s| s.bytesize > 1000 && s.start_with?("$last = ") }
-  sequences = ObjectSpace.each_object(RubyVM::InstructionSequence).count
-  raise "#{texts} texts, #{sequences} sequences" unless $last == 100000 && texts <= 1024 && sequences <= 1100
+  sequences = ObjectSpace.count_objects[:T_IMEMO] - $internal
+  raise "#{texts} texts, #{sequences} more sequences" unless $last == 100000 && texts <= 1024 && sequences <= 1100
   puts "bounded\n"
 ]])
 

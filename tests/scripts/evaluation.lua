@@ -1,8 +1,9 @@
 -- host: --errors return
 -- Texts are evaluated at the top level under the name "eval", compiled and
--- run by the interpreter's own methods as they were at start: scripts that
--- redefine or remove eval, compile and their relatives, or change the compile
--- options, change nothing. The program is called "kestrel".
+-- run by the interpreter's own functions with the compile options of the
+-- start: scripts that redefine or remove eval, compile and their relatives,
+-- or change the compile options, change nothing. The program is called
+-- "kestrel".
 assert(rb.Initialize() == 1)
 assert(rb.RunString([[puts "#{$0} #{$PROGRAM_NAME} #{__FILE__}:#{__LINE__}\n"]]) == 1)
 assert(rb.RunString([[puts caller(0).inspect + "\n"]]) == 1)
@@ -39,6 +40,12 @@ assert(rb.RunString([[
   RubyVM::InstructionSequence.compile_option = {frozen_string_literal: true}
 ]]) == 1)
 assert(rb.RunString([[raise 'compiled with options set after start' if 'new text'.frozen?]]) == 1)
+assert(rb.RunString([[RubyVM::InstructionSequence.compile_option = false]]) == 1)
+assert(rb.RunString([[
+  def sum(a, b) a + b end
+  code = RubyVM::InstructionSequence.of(method(:sum)).disasm
+  raise "compiled without the options in force at start:\n#{code}" unless code.include?("opt_plus")
+]]) == 1)
 assert(rb.RunString([[puts "still evaluated at #{__FILE__}:#{__LINE__}\n"]]) == 1)
 assert(rb.RunString([[Kernel.send(:remove_method, :eval); Kernel.singleton_class.send(:remove_method, :eval)]]) == 1)
 assert(rb.RunFile("files/utf8.rb") == 1)
