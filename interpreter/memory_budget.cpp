@@ -60,7 +60,7 @@ void CheckBudget(rb_event_flag_t, VALUE, VALUE, ID, VALUE)
 
 std::size_t MemoryReserveFor(std::size_t limit)
 {
-    constexpr std::size_t kMostReserved = std::size_t{512} << 20;
+    constexpr std::size_t kMostReserved = std::size_t{256} << 20;
     std::size_t quarter = limit / 4;
     return quarter < kMostReserved ? quarter : kMostReserved;
 }
