@@ -38,7 +38,8 @@ void RaiseNoMemory(rb_event_flag_t, VALUE, VALUE, ID, VALUE)
 // raises. It runs where Ruby code can be stopped, and turns the raise on.
 void StopRubyCode(void*)
 {
-    rb_add_event_hook(RaiseNoMemory, kRubyCodeEvents, Qnil);
+    if (g_stopPending)
+        rb_add_event_hook(RaiseNoMemory, kRubyCodeEvents, Qnil);
 }
 
 // Inside the collector nothing may allocate or raise: only a job is asked for.
@@ -59,7 +60,7 @@ void CheckBudget(rb_event_flag_t, VALUE, VALUE, ID, VALUE)
 
 std::size_t MemoryReserveFor(std::size_t limit)
 {
-    constexpr std::size_t kMostReserved = std::size_t{512} << 20;
+    constexpr std::size_t kMostReserved = std::size_t{256} << 20;
     std::size_t quarter = limit / 4;
     return quarter < kMostReserved ? quarter : kMostReserved;
 }
@@ -69,10 +70,16 @@ void SettleMemoryBudget()
     AddressSpace space;
     if (g_overrunAt == 0 || !ReadAddressSpace(&space))
         return;
-    if (space.used + MemoryReserveFor(space.limit) <= space.limit)
+    if (space.used + MemoryReserveFor(space.limit) <= space.limit) {
+        // Back under the budget: a stop that found no Ruby code to stop in
+        // the call that overran is not carried into this one.
         g_overrunAt = 0;
-    else if (space.used > g_overrunAt)
+        if (g_stopPending)
+            rb_remove_event_hook(RaiseNoMemory);
+        g_stopPending = false;
+    } else if (space.used > g_overrunAt) {
         g_overrunAt = space.used;
+    }
 }
 
 void WatchMemoryBudget()

@@ -10,7 +10,7 @@
 namespace kestrel {
 
 // The address space the interpreter leaves the game: a quarter of what the
-// process may have, at most 512 MiB.
+// process may have, at most 256 MiB.
 std::size_t MemoryReserveFor(std::size_t limit);
 
 // Watches every collection from now on: when the process has grown into the

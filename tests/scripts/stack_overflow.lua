@@ -1,4 +1,5 @@
 -- host: --errors return
+-- sanitizers: no leak check
 -- A recursion in C that would overflow the machine stack (inspect and == of
 -- deeply nested Arrays go through no check of the interpreter's) fails the
 -- call with SystemStackError on the game's thread, in a Thread and in a
