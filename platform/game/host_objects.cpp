@@ -143,14 +143,14 @@ int GameHost::EndCall(std::int32_t count)
 {
     lua_State* L = caller_;
     if (mode_ == ErrorMode::Raise && hasNotice_) {
-        lua_pushlstring(L, notice_, noticeLength_);
+        lua_pushlstring(L, notice_.data(), noticeLength_);
         lua_error(L);
     }
     lua_pushinteger(L, count);
     if (mode_ != ErrorMode::Return)
         return 1;
     if (hasNotice_)
-        lua_pushlstring(L, notice_, noticeLength_);
+        lua_pushlstring(L, notice_.data(), noticeLength_);
     else
         lua_pushnil(L);
     return 2;
@@ -159,9 +159,9 @@ int GameHost::EndCall(std::int32_t count)
 void GameHost::RecordNotice(const char* notice)
 {
     noticeLength_ = std::strlen(notice);
-    if (noticeLength_ > sizeof notice_)
-        noticeLength_ = sizeof notice_;
-    std::memcpy(notice_, notice, noticeLength_);
+    if (noticeLength_ > notice_.size())
+        noticeLength_ = notice_.size();
+    std::memcpy(&notice_[0], notice, noticeLength_);
     hasNotice_ = true;
 }
 

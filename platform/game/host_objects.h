@@ -63,11 +63,12 @@ private:
     std::vector<std::unique_ptr<HostObject>> fetched_;
     lua_State* caller_ = nullptr;
     const char* member_ = "";
-    // The notice is kept without allocating: it comes when the module's own
-    // allocation may just have failed. Longer notices are cut.
+    // Its room is taken once, at the start: the notice comes when the module's
+    // own allocation may just have failed, and is kept without allocating
+    // (longer notices are cut).
     bool hasNotice_ = false;
+    std::string notice_ = std::string(512, '\0');
     std::size_t noticeLength_ = 0;
-    char notice_[512] = {};
 };
 
 }  // namespace standin
