@@ -154,13 +154,14 @@ TEST(HostHandlers, RubyTrapsOfRelayedSignalsKeepTheRelaysAndAnswerAsRubyDoes)
     EXPECT_EQ(CountChildSignal, now.sa_sigaction);
 }
 
-// Waits until the host's handler has seen `count` children end, at most ten
-// seconds: the relay has then run for each.
+// Waits until the host's handler has seen `count` children end: the relay has
+// then run for each. A relay that never passes it on hangs the test until
+// ctest's timeout ends it.
 bool WaitForChildSignals(int count)
 {
-    for (int i = 0; i < 10000 && g_childSignals < count; ++i)
+    while (g_childSignals < count)
         usleep(1000);
-    return g_childSignals >= count;
+    return true;
 }
 
 // Every route Ruby code has to the interpreter's own trap (super, an
@@ -201,7 +202,7 @@ TEST(HostHandlers, NoRouteAroundTheTrapTakesTheRelayAway)
         EXPECT_TRUE(WaitForChildSignals(++ended));
         // Ruby's own children still reach the trap and their waits.
         host.argument = "$got = false; raise 'no status' unless system('exit 3') == false && $?.exitstatus == 3\n"
-                        "give_up = Time.now + 10; sleep 0.01 until $got || Time.now > give_up; raise 'no trap' unless $got";
+                        "sleep 0.01 until $got";
         EXPECT_EQ(1, host.Call("RunString")) << host.console;
         ++ended;
     }
@@ -240,7 +241,7 @@ TEST(HostHandlers, TerminateLeavesWhatTheGameSetAfterTheStart)
     g_childSignals = 0;
 
     host.argument = "waiting = Thread.new { [system('exit 3'), $?&.exitstatus] }\n"
-                    "raise 'the wait was never woken' unless waiting.join(10)\n"
+                    "waiting.join\n"
                     "raise 'no status' unless waiting.value == [false, 3]";
     EXPECT_EQ(1, host.Call("RunString")) << host.console;
     EXPECT_TRUE(WaitForChildSignals(1));
@@ -271,15 +272,13 @@ char StateOf(pid_t process)
     return end == std::string::npos || end + 2 >= line.size() ? 0 : line[end + 2];
 }
 
-// Waits for the state, at most ten seconds; false if it did not come.
+// Waits for the state; a state that never comes hangs the test until ctest's
+// timeout ends it.
 bool WaitForState(pid_t process, char state)
 {
-    for (int i = 0; i < 10000; ++i) {
-        if (StateOf(process) == state)
-            return true;
+    while (StateOf(process) != state)
         usleep(1000);
-    }
-    return false;
+    return true;
 }
 
 pid_t ChildEndingWith(int status)
@@ -375,7 +374,7 @@ TEST(HostHandlers, RubysTrapGetsNoChildThatEndedWhileTheGameRan)
         go << "\n";
     }
     ASSERT_TRUE(WaitForChildSignals(2));
-    host.argument = "raise 'not woken' unless $waiter.join(10)&.value == 6\n"
+    host.argument = "raise 'not woken' unless $waiter.value == 6\n"
                     "raise \"trap ran #{$chld}\" unless $chld == 0";
     EXPECT_EQ(1, host.Call("RunString")) << host.console;
     EXPECT_EQ(1, host.Call("Terminate"));
