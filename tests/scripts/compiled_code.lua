@@ -171,11 +171,13 @@ for i = 1, 100000 do
 end
 local late = resident_megabytes()
 assert(early == nil or late - early < 8, "grew by " .. tostring(late and late - (early or 0)) .. " MB")
+-- The collector scans machine stacks conservatively: a few texts let go may
+-- still be seen there, so the bound has room above the 1,024 kept.
 runs([[
   GC.start
   texts = ObjectSpace.each_object(String).count { |s| s.bytesize > 1000 && s.start_with?("$last = ") }
   sequences = ObjectSpace.count_objects[:T_IMEMO] - $internal
-  raise "#{texts} texts, #{sequences} more sequences" unless $last == 100000 && texts <= 1024 && sequences <= 1100
+  raise "#{texts} texts, #{sequences} more sequences" unless $last == 100000 && texts <= 1100 && sequences <= 1100
   puts "bounded\n"
 ]])
 
