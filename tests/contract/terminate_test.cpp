@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 
 #include "pause.h"
 #include "recording_host.h"
@@ -10,6 +11,27 @@
 namespace {
 
 using TerminateWithRubyLeftRunning = OpenedModule;
+
+void GameHandlerBeforeStart(int) {}
+void GameHandlerAfterStart(int) {}
+
+// A handler the game set after the start is the game's: Terminate gives back
+// the game's own only where Ruby code's trap still holds the signal. The
+// interpreter's cleanup also sets SIGINT to ignored where its own handler is
+// not there; that is put back too.
+TEST(TerminateGivesBack, OnlyWhatRubyCodesTrapsChangedAndLeavesTheGamesLaterHandlers)
+{
+    std::signal(SIGINT, GameHandlerBeforeStart);
+    std::signal(SIGTERM, GameHandlerBeforeStart);
+    RecordingHost host;
+    ASSERT_EQ(0, host.Open());
+    host.argument = "trap(:TERM) { }";
+    ASSERT_EQ(1, host.Call("RunString")) << host.console;
+    std::signal(SIGINT, GameHandlerAfterStart);
+    EXPECT_EQ(1, host.Call("Terminate"));
+    EXPECT_EQ(GameHandlerAfterStart, std::signal(SIGINT, SIG_DFL));
+    EXPECT_EQ(GameHandlerBeforeStart, std::signal(SIGTERM, SIG_DFL));
+}
 
 TEST_F(TerminateWithRubyLeftRunning, StopsThreadsAndRactorsAndCountsOne)
 {
