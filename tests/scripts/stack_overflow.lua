@@ -20,9 +20,10 @@ assert(rb.RunString([[
   # Linux's interpreter ends the process with "[BUG] system stack overflow
   # during GC" when a collection starts close enough to the end of a machine
   # stack (seen in Threads, about 1 run in 30, with or without the module's
-  # guards): that is left for later, and no collection runs while these
-  # recursions go deep.
-  GC.disable
+  # guards): that is left for later, and there no collection runs while these
+  # recursions go deep. (Windows' guard is the module's own; a 32-bit process
+  # would run out of room without collections.)
+  GC.disable unless RUBY_PLATFORM.include?("mingw")
   def fits(depth)
     yield nested(depth)
     true
