@@ -1,40 +1,13 @@
 // The host's signal dispositions, kept while the interpreter lives in its
 // process.
 //
-// Starting the interpreter installs its handlers for most signals; finalizing
-// it leaves some behind. The host's disposition of every signal is saved
-// before the first start and put back after the start and after Terminate.
-// While the interpreter runs it keeps three, each behind a relay of the
-// module's own that leaves the host's use of the signal as it was:
-//   SIGCHLD   its waits for child processes (Process.wait, system, backticks)
-//             are woken by it: the interpreter's handler is called during
-//             member calls (a child that ended in between wakes the
-//             interpreter's waits at the next call, not Ruby code's trap);
-//             the host's disposition runs as well, always. The relay restarts
-//             interrupted system calls (SA_RESTART). A host that ignores
-//             SIGCHLD (or asks for SA_NOCLDWAIT) has its children reaped by
-//             the relay instead of by the system, which would take the
-//             statuses of Ruby's children too: those that end while the game
-//             runs its own code at once, those that end during a member call
-//             at its end unless Ruby code waited for them.
-//   SIGPIPE   its writes to a closed pipe must fail with EPIPE: ignored on the
-//             interpreter's threads while they run Ruby code, the host's
-//             disposition everywhere else and for a SIGPIPE sent by another
-//             process. The relay restarts interrupted system calls.
-//   SIGVTALRM it wakes its own threads out of blocking calls with it (sent to
-//             one thread, or by its timer): those are dropped, since waking is
-//             their whole point; any other (kill, setitimer) gets the host's
-//             disposition. No SA_RESTART: the interrupting is what the
-//             interpreter needs, and the signal reaches only its threads.
-//   SIGSEGV   it turns an overflow of the machine stack into SystemStackError:
-//             faults on its threads while they run Ruby code go to it, all
-//             others to the host's disposition. It runs on the interpreter's
-//             alternate signal stack, which replaces the game thread's own
-//             while the interpreter lives.
-// Ruby code may trap CHLD and PIPE: the interpreter's new handler goes behind
-// the relay, which stays.
-// After Terminate every signal the module or the interpreter had has the
-// host's disposition again, and the game thread its own alternate signal stack.
+// The host's disposition of every signal is saved before the first start and
+// put back after the start and after Terminate. While the interpreter runs it
+// keeps four, SIGCHLD, SIGPIPE, SIGVTALRM and SIGSEGV, each behind a relay of
+// the module's own that leaves the host's use of the signal as it was; Ruby
+// code's trap of CHLD or PIPE goes behind the relay. Windows has only the C
+// runtime's seven signals, and the interpreter keeps none of them. What each
+// relay does, and why: docs/process.md, "Signals".
 #pragma once
 
 #include <cstddef>
