@@ -4,8 +4,6 @@
 #   kestrel-VERSION-windows-x86.zip    the game's 32-bit Windows
 #   kestrel-VERSION-windows-x64.zip
 #   kestrel-VERSION-linux-x86_64.tar.gz
-#   kestrel-VERSION-linux-i386.tar.gz  when the i386 packages are installed
-#                                      (tools/test.sh i386 installs them)
 #   SHA256SUMS
 #
 # VERSION is project()'s in CMakeLists.txt. Each target is built in Release
@@ -19,7 +17,7 @@
 # only those packages.
 #
 # Usage: tools/package.sh [--no-test] [--fresh-machine] [TARGET...]
-#   targets: windows-x86 windows-x64 linux-x86_64 linux-i386 (default: all)
+#   targets: windows-x86 windows-x64 linux-x86_64 (default: all)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 dist=$top/dist
