@@ -42,6 +42,27 @@ bool HandlerIs(int signal, void (*handler)(int))
     return (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == handler;
 }
 
+// The host's own SIGCHLD handler, as a game that waits for its children
+// installs it, with the count started anew.
+void CountChildrenAsTheHost()
+{
+    struct sigaction child = {};
+    child.sa_sigaction = CountChildSignal;
+    child.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&child.sa_mask);
+    sigaction(SIGCHLD, &child, nullptr);
+    g_childSignals = 0;
+}
+
+// What SIGCHLD's disposition calls now: the relay's function while the
+// interpreter runs, the host's own once it is given back.
+void (*ChildHandler())(int, siginfo_t*, void*)
+{
+    struct sigaction now = {};
+    sigaction(SIGCHLD, nullptr, &now);
+    return now.sa_sigaction;
+}
+
 void EndAChild()
 {
     pid_t child = fork();
@@ -54,11 +75,7 @@ TEST(HostHandlers, AreTheHostsAgainAfterTheStartWhileRubyRunsAndAfterTerminate)
 {
     Install(SIGUSR1, CountUserSignal);
     Install(SIGHUP, SIG_IGN);
-    struct sigaction child = {};
-    child.sa_sigaction = CountChildSignal;
-    child.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&child.sa_mask);
-    sigaction(SIGCHLD, &child, nullptr);
+    CountChildrenAsTheHost();
 
     RecordingHost host;
     ASSERT_EQ(0, host.Open());
@@ -117,24 +134,16 @@ TEST(HostHandlers, ATrapByRubyCodeLastsUntilTerminate)
 // its children's signals.
 TEST(HostHandlers, RubyTrapsOfRelayedSignalsKeepTheRelaysAndAnswerAsRubyDoes)
 {
-    struct sigaction child = {};
-    child.sa_sigaction = CountChildSignal;
-    child.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&child.sa_mask);
-    sigaction(SIGCHLD, &child, nullptr);
-    g_childSignals = 0;
+    CountChildrenAsTheHost();
 
     RecordingHost host;
     ASSERT_EQ(0, host.Open());
-    struct sigaction relay = {};
-    sigaction(SIGCHLD, nullptr, &relay);
+    auto relay = ChildHandler();
     host.argument = "old = trap(:CHLD, 'IGNORE'); trap('SIGCHLD', old)\n"
                     "raise \"CHLD answered #{old.inspect}\" unless old == 'DEFAULT'\n"
                     "old = Signal.trap(:PIPE) { $piped = true }; Kernel.trap(:PIPE, old)";
     ASSERT_EQ(1, host.Call("RunString")) << host.console;
-    struct sigaction now = {};
-    sigaction(SIGCHLD, nullptr, &now);
-    EXPECT_EQ(relay.sa_sigaction, now.sa_sigaction);
+    EXPECT_EQ(relay, ChildHandler());
 
     // A child that ends calls no command of nil in the next script, and the
     // host's handler still runs.
@@ -150,8 +159,7 @@ TEST(HostHandlers, RubyTrapsOfRelayedSignalsKeepTheRelaysAndAnswerAsRubyDoes)
                     "sleep 0.1; raise 'PIPE not trapped' unless $piped";
     EXPECT_EQ(1, host.Call("RunString")) << host.console;
     EXPECT_EQ(1, host.Call("Terminate"));
-    sigaction(SIGCHLD, nullptr, &now);
-    EXPECT_EQ(CountChildSignal, now.sa_sigaction);
+    EXPECT_EQ(CountChildSignal, ChildHandler());
 }
 
 // Waits until the host's handler has seen `count` children end: the relay has
@@ -170,17 +178,11 @@ bool WaitForChildSignals(int count)
 // children's signals.
 TEST(HostHandlers, NoRouteAroundTheTrapTakesTheRelayAway)
 {
-    struct sigaction child = {};
-    child.sa_sigaction = CountChildSignal;
-    child.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&child.sa_mask);
-    sigaction(SIGCHLD, &child, nullptr);
-    g_childSignals = 0;
+    CountChildrenAsTheHost();
 
     RecordingHost host;
     ASSERT_EQ(0, host.Open());
-    struct sigaction relay = {};
-    sigaction(SIGCHLD, nullptr, &relay);
+    auto relay = ChildHandler();
     const char* routes[] = {
         "Signal.method(:trap).super_method.call('SIGCHLD') { $got = true }",
         "m = Kernel.instance_method(:trap); (m.super_method || m).bind_call(self, 'CHLD') { $got = true }",
@@ -195,9 +197,7 @@ TEST(HostHandlers, NoRouteAroundTheTrapTakesTheRelayAway)
         SCOPED_TRACE(route);
         host.argument = route;
         ASSERT_EQ(1, host.Call("RunString")) << host.console;
-        struct sigaction now = {};
-        sigaction(SIGCHLD, nullptr, &now);
-        EXPECT_EQ(relay.sa_sigaction, now.sa_sigaction);
+        EXPECT_EQ(relay, ChildHandler());
         EndAChild();
         EXPECT_TRUE(WaitForChildSignals(++ended));
         // Ruby's own children still reach the trap and their waits.
@@ -207,9 +207,7 @@ TEST(HostHandlers, NoRouteAroundTheTrapTakesTheRelayAway)
         ++ended;
     }
     EXPECT_EQ(1, host.Call("Terminate"));
-    struct sigaction now = {};
-    sigaction(SIGCHLD, nullptr, &now);
-    EXPECT_EQ(CountChildSignal, now.sa_sigaction);
+    EXPECT_EQ(CountChildSignal, ChildHandler());
 }
 
 void CountOtherSignal(int)
@@ -233,12 +231,7 @@ TEST(HostHandlers, TerminateLeavesWhatTheGameSetAfterTheStart)
     Install(SIGINT, CountOtherSignal);
     Install(SIGQUIT, SIG_IGN);
     Install(SIGTERM, CountOtherSignal);
-    struct sigaction child = {};
-    child.sa_sigaction = CountChildSignal;
-    child.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&child.sa_mask);
-    sigaction(SIGCHLD, &child, nullptr);
-    g_childSignals = 0;
+    CountChildrenAsTheHost();
 
     host.argument = "waiting = Thread.new { [system('exit 3'), $?&.exitstatus] }\n"
                     "waiting.join\n"
@@ -253,9 +246,7 @@ TEST(HostHandlers, TerminateLeavesWhatTheGameSetAfterTheStart)
     EXPECT_TRUE(HandlerIs(SIGUSR1, CountUserSignal));  // Ruby's trap, given back
     EXPECT_TRUE(HandlerIs(SIGHUP, SIG_DFL));
     EXPECT_TRUE(HandlerIs(SIGALRM, SIG_DFL));
-    struct sigaction now = {};
-    sigaction(SIGCHLD, nullptr, &now);
-    EXPECT_EQ(CountChildSignal, now.sa_sigaction);
+    EXPECT_EQ(CountChildSignal, ChildHandler());
     EndAChild();
     EXPECT_TRUE(WaitForChildSignals(2));
 }
@@ -336,12 +327,7 @@ TEST(HostHandlers, AGameIgnoringItsChildrenKeepsThatAndRubyStillGetsStatuses)
 // woken when that child ends in between.
 TEST(HostHandlers, RubysTrapGetsNoChildThatEndedWhileTheGameRan)
 {
-    struct sigaction counting = {};
-    counting.sa_sigaction = CountChildSignal;
-    counting.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&counting.sa_mask);
-    sigaction(SIGCHLD, &counting, nullptr);
-    g_childSignals = 0;
+    CountChildrenAsTheHost();
     RecordingHost host;
     ASSERT_EQ(0, host.Open());
     host.argument = "$chld = 0; trap(:CHLD) { $chld += 1; Process.wait(-1, Process::WNOHANG) rescue nil }";
