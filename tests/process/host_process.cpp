@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,6 +116,44 @@ Ended RunHostWithLittleOutput(const std::vector<std::string>& arguments)
     ended.output = ReadToEnd(host.output);
     ended.errors = ReadToEnd(host.errors);
     return ended;
+}
+
+std::string RunHostLimited(int resource, rlim_t limit, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> words = {KESTREL_HOST_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int output[2];
+    if (pipe(output) != 0)
+        return "no pipe";
+    pid_t child = fork();
+    if (child == 0) {
+        int nothing = open("/dev/null", O_RDWR);
+        dup2(nothing, STDIN_FILENO);
+        dup2(nothing, STDERR_FILENO);
+        dup2(output[1], STDOUT_FILENO);
+        for (int descriptor = 3; descriptor < 1024; ++descriptor)
+            close(descriptor);
+#if defined(__SANITIZE_ADDRESS__)
+        // LeakSanitizer's end-of-process tracer crashes in a game in which a
+        // Ruby Thread ran.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+#endif
+        struct rlimit lowered = {limit, limit};
+        setrlimit(resource, &lowered);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(output[1]);
+    std::string text = ReadToEnd(output[0]);
+    int status = WaitAtMostTenSeconds(child);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        text += "[status " + std::to_string(status) + "]";
+    return text;
 }
 
 void ExpectEndedBySignalOnceReady(int signal, const std::vector<std::string>& arguments)

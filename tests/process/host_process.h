@@ -3,6 +3,7 @@
 // in a process group of its own.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <string>
@@ -40,6 +41,13 @@ Ended RunHost(const std::vector<std::string>& arguments, const std::string& inpu
 // reads to the end first, and a hung host never closes its output). What the
 // host writes must fit in its pipes (64 KiB each).
 Ended RunHostWithLittleOutput(const std::vector<std::string>& arguments);
+
+// Runs the host with `arguments` and one limit of its process lowered
+// (setrlimit's `resource` to `limit`), with standard input and error on
+// /dev/null and no descriptor open but the three standard streams, as in a game
+// just started; gives its standard output, followed by "[status N]" when it
+// did not exit with 0. Not through the emulator: a limit would bind that.
+std::string RunHostLimited(int resource, rlim_t limit, const std::vector<std::string>& arguments);
 
 // Starts the host with `arguments`, waits until it writes its first byte to
 // standard output (the script's sign that it is ready), sends `signal`, and

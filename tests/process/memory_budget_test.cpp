@@ -5,10 +5,7 @@
 // stand-in's own notice failing to allocate).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -27,38 +24,12 @@ const char kRubyDropsAndGoesOn[] = "print(rb.RunString('$a = nil; GC.start; x = 
 // (a dying Thread reports there); gives its standard output and how it ended.
 std::string RunUnderLimit(rlim_t bytes, const std::vector<std::string>& chunks)
 {
-    std::vector<std::string> words = {KESTREL_HOST_PATH, "--errors", "return"};
+    std::vector<std::string> arguments = {"--errors", "return"};
     for (const std::string& chunk : chunks) {
-        words.push_back("-e");
-        words.push_back(chunk);
+        arguments.push_back("-e");
+        arguments.push_back(chunk);
     }
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    int output[2];
-    if (pipe(output) != 0)
-        return "no pipe";
-    pid_t child = fork();
-    if (child == 0) {
-        int nothing = open("/dev/null", O_RDWR);
-        dup2(nothing, STDIN_FILENO);
-        dup2(nothing, STDERR_FILENO);
-        dup2(output[1], STDOUT_FILENO);
-        close(output[0]);
-        struct rlimit limit = {bytes, bytes};
-        setrlimit(RLIMIT_AS, &limit);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(output[1]);
-    std::string text = ReadToEnd(output[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        text += "[status " + std::to_string(status) + "]";
-    return text;
+    return RunHostLimited(RLIMIT_AS, bytes, arguments);
 }
 
 bool CannotLimit()

@@ -3,11 +3,8 @@
 // the interpreter's timer.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -27,36 +24,9 @@ const char kRefused[] =
 // Runs the game with one limit of the process lowered; gives its standard output.
 std::string RunLimited(int resource, rlim_t limit)
 {
-    int output[2];
-    if (pipe(output) != 0)
-        return "no pipe";
-    pid_t child = fork();
-    if (child == 0) {
-        int nothing = open("/dev/null", O_RDWR);
-        dup2(nothing, STDIN_FILENO);
-        dup2(nothing, STDERR_FILENO);
-        dup2(output[1], STDOUT_FILENO);
-        // Only the three standard streams stay open, as in a game just started.
-        for (int descriptor = 3; descriptor < 1024; ++descriptor)
-            close(descriptor);
-#if defined(__SANITIZE_ADDRESS__)
-        // LeakSanitizer's end-of-process tracer crashes in a game in which a
-        // Ruby Thread ran.
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-#endif
-        struct rlimit lowered = {limit, limit};
-        setrlimit(resource, &lowered);
-        execl(KESTREL_HOST_PATH, KESTREL_HOST_PATH, "--errors", "return", "-e",
-              "print(rb.RunString('Thread.new { 1 }.join'))", "-e", "print('the game goes on')",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(output[1]);
-    std::string text = ReadToEnd(output[0]);
-    int status = WaitAtMostTenSeconds(child);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        text += "[status " + std::to_string(status) + "]";
-    return text;
+    return RunHostLimited(resource, limit,
+                          {"--errors", "return", "-e", "print(rb.RunString('Thread.new { 1 }.join'))", "-e",
+                           "print('the game goes on')"});
 }
 
 bool Emulated()
