@@ -136,15 +136,7 @@ runs("raise $compiled.inspect unless $compiled == []")
 -- be kept (ten thousand kept, nine thousand pushed out again): what stays
 -- alive of them after a collection is bounded by the table's 1,024 entries,
 -- and the process grows no more from the ten thousandth to the last.
-local function resident_megabytes()
-  local statm = io.open("/proc/self/statm", "r")
-  if not statm then
-    return nil  -- no such figure on this platform
-  end
-  local pages = statm:read("*a"):match("^%d+ (%d+)")
-  statm:close()
-  return tonumber(pages) * 4096 / 1048576
-end
+local resident_megabytes = dofile("files/resident_memory.lua")
 
 -- The number runs through the whole text: Lua 5.1 hashes a long string by a
 -- few of its bytes, and texts that differ only where it does not look would

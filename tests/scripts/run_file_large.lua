@@ -12,15 +12,7 @@ local function write(path, megabytes, last)
   file:close()
 end
 
-local function resident_megabytes()
-  local statm = io.open("/proc/self/statm", "r")
-  if not statm then
-    return nil  -- no such figure on this platform
-  end
-  local pages = statm:read("*a"):match("^%d+ (%d+)")
-  statm:close()
-  return tonumber(pages) * 4096 / 1048576
-end
+local resident_megabytes = dofile("files/resident_memory.lua")
 
 assert(rb.Initialize() == 1)
 write("twenty.rb", 20, 'puts "twenty megabytes read\\n"\n')
