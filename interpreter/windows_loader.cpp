@@ -1,13 +1,8 @@
-// The interpreter's DLL is loaded from the folder kestrel.dll was loaded from.
-// A game loads its modules by path from a modules folder of its own, and
-// Windows looks for a module's DLLs only beside the game's executable, in the
-// system folders and on PATH, so an interpreter put beside the module would
-// not be found. The module is therefore linked with the interpreter's DLL
-// delay-loaded (cmake/WindowsDelayLoad.cmake): Windows loads nothing of it
-// with the module. Here, before the first call into the interpreter, it is
-// loaded by its full path (its own dependencies are then looked for beside it
-// first) and every entry the module uses is bound at once, data entries
-// included, which a delay-load thunk could not do on first use.
+// The interpreter's DLL, linked delay-loaded (cmake/WindowsDelayLoad.cmake),
+// is loaded here by full path from the folder kestrel.dll was loaded from,
+// before the first call into the interpreter, and every entry the module uses
+// is bound at once, data entries included. Why Windows would not find it
+// there itself: docs/windows.md, "Finding the interpreter's DLL".
 #include <windows.h>
 
 #include <delayimp.h>
