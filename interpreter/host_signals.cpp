@@ -407,26 +407,33 @@ void KeepRelays(bool duringCall)
     }
 }
 
+struct LoadCount {
+    unsigned long long loads;
+    bool known;
+};
+
+// Called by dl_iterate_phdr for the first object only. `info` lies in the
+// loader's frame, on stack the interpreter's jumps may have left marked as
+// out of use in the address sanitizer's map (it sees no jump it did not
+// make); the loader's own code is not checked, nor is this read.
+__attribute__((no_sanitize_address)) int ReadLoadCount(struct dl_phdr_info* info, std::size_t size, void* data)
+{
+    LoadCount* count = static_cast<LoadCount*>(data);
+    if (size >= offsetof(struct dl_phdr_info, dlpi_adds) + sizeof info->dlpi_adds) {
+        count->loads = info->dlpi_adds;
+        count->known = true;
+    }
+    return 1;
+}
+
 // The dynamic linker's count of loads (dlpi_adds), read without walking the
 // objects; false where it gives none.
 bool SharedObjectLoads(unsigned long long* loads)
 {
-    bool known = false;
-    struct Count {
-        unsigned long long* loads;
-        bool* known;
-    } count = {loads, &known};
-    dl_iterate_phdr(
-        [](struct dl_phdr_info* info, std::size_t size, void* data) -> int {
-            Count* into = static_cast<Count*>(data);
-            if (size >= offsetof(struct dl_phdr_info, dlpi_adds) + sizeof info->dlpi_adds) {
-                *into->loads = info->dlpi_adds;
-                *into->known = true;
-            }
-            return 1;
-        },
-        &count);
-    return known;
+    LoadCount count = {0, false};
+    dl_iterate_phdr(ReadLoadCount, &count);
+    *loads = count.loads;
+    return count.known;
 }
 
 // Whether code that could replace a relay may have run during the member call
