@@ -3,11 +3,13 @@
 #include <ruby.h>
 
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 
 #if !defined(_WIN32)
 #include <errno.h>
+#include <link.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -70,6 +72,7 @@ void SettleSignalsAfterStart()
 
 void SignalsEnterInterpreter() {}
 void SignalsLeaveInterpreter() {}
+void NoteRawSystemCall() {}
 
 bool ChildEndedMeanwhile()
 {
@@ -150,6 +153,15 @@ stack_t g_hostAltStack;  // the game thread's, replaced by the interpreter's at 
 volatile sig_atomic_t g_inInterpreter = 0;  // the game's thread is in a member call
 volatile sig_atomic_t g_relaysOn = 0;       // the interpreter is alive
 volatile sig_atomic_t g_childPending = 0;   // a SIGCHLD came while the game ran its own code
+volatile sig_atomic_t g_rawSystemCall = 0;  // Ruby code made a system call of its own in this member call
+
+// The dynamic linker's count of shared objects loaded, when the interpreter
+// first started, and whether one was loaded after it: its code may replace a
+// relay during any later member call.
+unsigned long long g_loadsAtStart = 0;
+bool g_loadsTaken = false;
+bool g_loadsKnown = false;
+bool g_loadedSinceStart = false;
 
 // What Ruby code's traps did to the signals that are not relayed: each
 // signal's disposition before a trap, whether a trap has changed it, and to
@@ -395,6 +407,49 @@ void KeepRelays(bool duringCall)
     }
 }
 
+struct LoadCount {
+    unsigned long long loads;
+    bool known;
+};
+
+// Called by dl_iterate_phdr for the first object only. `info` lies in the
+// loader's frame, on stack the interpreter's jumps may have left marked as
+// out of use in the address sanitizer's map (it sees no jump it did not
+// make); the loader's own code is not checked, nor is this read.
+__attribute__((no_sanitize_address)) int ReadLoadCount(struct dl_phdr_info* info, std::size_t size, void* data)
+{
+    LoadCount* count = static_cast<LoadCount*>(data);
+    if (size >= offsetof(struct dl_phdr_info, dlpi_adds) + sizeof info->dlpi_adds) {
+        count->loads = info->dlpi_adds;
+        count->known = true;
+    }
+    return 1;
+}
+
+// The dynamic linker's count of loads (dlpi_adds), read without walking the
+// objects; false where it gives none.
+bool SharedObjectLoads(unsigned long long* loads)
+{
+    LoadCount count = {0, false};
+    dl_iterate_phdr(ReadLoadCount, &count);
+    *loads = count.loads;
+    return count.known;
+}
+
+// Whether code that could replace a relay may have run during the member call
+// now ending (see host_signals.h). Once a shared object was loaded after the
+// start, always: its code stays in the process and may run in any call.
+bool RelaysMayHaveBeenReplaced()
+{
+    bool raw = g_rawSystemCall != 0;
+    g_rawSystemCall = 0;
+    if (!g_loadedSinceStart) {
+        unsigned long long loads = 0;
+        g_loadedSinceStart = !g_loadsKnown || !SharedObjectLoads(&loads) || loads != g_loadsAtStart;
+    }
+    return raw || g_loadedSinceStart;
+}
+
 // Reaps, for a host that has its children reaped, those that ended during the
 // last member call and that Ruby code did not wait for.
 void ReapEndedDuringCall()
@@ -443,6 +498,12 @@ void SettleSignalsAfterStart()
             sigaction(signal, &g_host[signal], nullptr);
         }
     }
+    // The first start only: what was loaded while an earlier interpreter
+    // lived may be reached again by a later one.
+    if (!g_loadsTaken) {
+        g_loadsTaken = true;
+        g_loadsKnown = SharedObjectLoads(&g_loadsAtStart);
+    }
     g_relaysOn = 1;
 }
 
@@ -466,9 +527,15 @@ void SignalsEnterInterpreter()
 void SignalsLeaveInterpreter()
 {
     g_inInterpreter = 0;
-    KeepRelays(true);
+    if (RelaysMayHaveBeenReplaced())
+        KeepRelays(true);
     if (HostReapsChildren())
         ReapEndedDuringCall();
+}
+
+void NoteRawSystemCall()
+{
+    g_rawSystemCall = 1;
 }
 
 bool ChildEndedMeanwhile()

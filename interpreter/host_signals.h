@@ -33,9 +33,23 @@ void GiveBackOurSignals();
 // The game's thread enters or leaves the interpreter (a member call). Both
 // check that the relays of CHLD and PIPE are in place, and put back one that
 // is not, with what replaced it behind it: the game's new disposition when
-// entering, Ruby code's handler when leaving.
+// entering, Ruby code's handler when leaving. Entering always reads them (the
+// game may have run any code of its own). Leaving reads them only when code
+// that could replace a relay may have run during the call: a shared object
+// loaded since the interpreter first started (a C extension, Fiddle), from
+// then on at every call, or a system call of Ruby code's own choosing (see
+// NoteRawSystemCall). The interpreter itself changes CHLD and PIPE only in
+// trap, which puts the relay back at once, and in the children it forks. A
+// change made during the call by the game's own code (another of its threads,
+// its console) is then found when the game's thread next enters, and kept as
+// the game's.
 void SignalsEnterInterpreter();
 void SignalsLeaveInterpreter();
+
+// Ruby code makes a system call of its own choosing (Kernel#syscall), which
+// may replace a relay: the check when the game's thread leaves the
+// interpreter is made this time.
+void NoteRawSystemCall();
 
 // Whether a SIGCHLD came while the game ran its own code since the last time
 // this was asked. The interpreter needs it, to wake a Ruby thread waiting for

@@ -115,6 +115,18 @@ VALUE Trap(int count, VALUE* arguments, VALUE self)
     return rb_ensure(InterpreterTrap, reinterpret_cast<VALUE>(&call), EndChange, INT2FIX(signal));
 }
 
+// The interpreter's own Kernel#syscall, behind Kernel.syscall and
+// Kernel#syscall: a system call of Ruby code's choosing (rt_sigaction with a
+// String for the structure, say), noted before it is made.
+void* g_syscall = nullptr;
+
+VALUE SystemCall(int count, VALUE* arguments, VALUE self)
+{
+    NoteRawSystemCall();
+    using SystemCallFunction = VALUE (*)(int, VALUE*, VALUE);
+    return reinterpret_cast<SystemCallFunction>(g_syscall)(count, arguments, self);
+}
+
 VALUE GuardBody(VALUE)
 {
     void* guarded = reinterpret_cast<void*>(Trap);
@@ -126,6 +138,13 @@ VALUE GuardBody(VALUE)
     guardedAll = ReplaceCFunction(signalModule, "trap", -1, &g_trap, guarded) && guardedAll;
     if (!guardedAll)
         rb_raise(rb_eRuntimeError, "trap is not the interpreter's own");
+    if (!rb_method_boundp(rb_mKernel, rb_intern("syscall"), 0))
+        return Qnil;
+    void* noting = reinterpret_cast<void*>(SystemCall);
+    bool notedAll = ReplaceCFunction(rb_singleton_class(rb_mKernel), "syscall", -1, &g_syscall, noting);
+    notedAll = ReplaceCFunction(rb_mKernel, "syscall", -1, &g_syscall, noting) && notedAll;
+    if (!notedAll)
+        rb_raise(rb_eRuntimeError, "syscall is not the interpreter's own");
     return Qnil;
 }
 

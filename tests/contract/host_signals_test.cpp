@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -208,6 +209,53 @@ TEST(HostHandlers, NoRouteAroundTheTrapTakesTheRelayAway)
     }
     EXPECT_EQ(1, host.Call("Terminate"));
     EXPECT_EQ(CountChildSignal, ChildHandler());
+}
+
+// Native code that Ruby code reaches may replace a relay during a call, around
+// every guard in Ruby: a system call of its own choosing, then a C extension
+// loaded after the start. Each time the relay is back when the call ends, and
+// a SIGPIPE of the game's own between calls gets the game's handler, not what
+// the native code set.
+TEST(HostHandlers, NativeCodeThatReplacesARelayDuringACallIsFoundWhenTheCallEnds)
+{
+    Install(SIGPIPE, CountUserSignal);
+    g_userSignals = 0;
+    RecordingHost host;
+    ASSERT_EQ(0, host.Open());
+    struct sigaction relay = {};
+    sigaction(SIGPIPE, nullptr, &relay);
+    ASSERT_NE(0, relay.sa_flags & SA_SIGINFO);
+
+    // rt_sigaction(SIGPIPE, {SIG_IGN}, NULL, 8), its structure in a String
+    // handed over by address; the system call comes first, before any load
+    // turns the check on for good.
+    const std::string routes[] = {
+        "action = [1, 0, 0, 0].pack('J3Q'); address = [action].pack('p').unpack1('J')\n"
+        "raise 'not set' unless syscall(" + std::to_string(SYS_rt_sigaction) + ", " + std::to_string(SIGPIPE) +
+            ", address, 0, 8) == 0",
+        std::string("require '") + KESTREL_PIPE_IGNORING_EXTENSION + "'\n" +
+            "raise 'not set' unless ignore_pipe_natively",
+        "raise 'not set' unless ignore_pipe_natively",
+    };
+    int signals = 0;
+    for (const std::string& route : routes) {
+        SCOPED_TRACE(route);
+        host.argument = route.c_str();
+        ASSERT_EQ(1, host.Call("RunString")) << host.console;
+        struct sigaction now = {};
+        sigaction(SIGPIPE, nullptr, &now);
+        EXPECT_EQ(relay.sa_sigaction, now.sa_sigaction);
+        raise(SIGPIPE);
+        EXPECT_EQ(++signals, g_userSignals);
+        // What the native code set is Ruby's now: a write to a closed pipe
+        // during a call still fails with EPIPE instead of reaching the game.
+        host.argument = "r, w = IO.pipe; r.close\n"
+                        "begin; w.write('x'); raise 'written'; rescue Errno::EPIPE; end";
+        EXPECT_EQ(1, host.Call("RunString")) << host.console;
+        EXPECT_EQ(signals, g_userSignals);
+    }
+    EXPECT_EQ(1, host.Call("Terminate"));
+    EXPECT_TRUE(HandlerIs(SIGPIPE, CountUserSignal));
 }
 
 void CountOtherSignal(int)
