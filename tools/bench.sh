@@ -8,7 +8,9 @@
 #             all still work (what CI runs); its figures mean nothing.
 # Other options go to Google Benchmark, e.g. --benchmark_filter=puts.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+tool=bench
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 build="$top/build-bench"
 
 # `ruby` gives the ruby command that the start figure runs as its baseline.

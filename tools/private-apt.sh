@@ -14,12 +14,11 @@
 # are refreshed at most once a day; an index the archive serves broken is a
 # warning, and a package is missing only when no working index names it.
 #
-# State: ${KESTREL_CACHE:-~/.cache/kestrel}/apt/<ARCH or source>/
+# State: apt/<ARCH or source>/ in the project's cache
 set -euo pipefail
-
-cache=${KESTREL_CACHE:-$HOME/.cache/kestrel}
-
-die() { echo "private-apt: $*" >&2; exit 1; }
+tool=private-apt
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 
 # The machine's archive (deb822 or one-line form), as plain source lines.
 archive_lines() {  # TYPE (deb or deb-src)
@@ -140,8 +139,5 @@ case ${1:-} in
       fetch_source "$2" "$package"
     done
     ;;
-  *)
-    sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
-    exit 2
-    ;;
+  *) usage ;;
 esac
