@@ -1,6 +1,6 @@
 # shellcheck shell=bash disable=SC2034  # its variables are the sourcing scripts'
 # What the scripts under tools/ share; each sources it after `set -euo
-# pipefail`, having set `tool` to the name its messages start with.
+# pipefail`; `tool` is the name its messages (die's) start with.
 
 # The top of the checkout, whichever script sources this.
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
