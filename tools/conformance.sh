@@ -9,7 +9,7 @@
 #
 # Usage: tools/conformance.sh [NAME...]      (default: every file listed)
 #   KESTREL_BUILD   the build holding kestrel-host (default: build/)
-#   KESTREL_CACHE   where Ruby's tests are kept (default: ~/.cache/kestrel)
+#   KESTREL_CACHE   where Ruby's tests are kept (default: the project's cache)
 #
 # One file by hand, inside kestrel, from the top of the tree:
 #   tools/conformance.sh array
@@ -21,15 +21,14 @@
 # cannot serve that source, 3.1.2-7+deb12u1 is taken, whose tests are the same
 # release's.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+tool=conformance
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 build=${KESTREL_BUILD:-$top/build}
-cache=${KESTREL_CACHE:-$HOME/.cache/kestrel}
 here=$top/tests/conformance
 seed=12345
 limit=600  # seconds for one side of one file
 ruby=ruby3.1
-
-die() { echo "conformance: $*" >&2; exit 1; }
 
 [[ -x $build/kestrel-host ]] || die "no $build/kestrel-host; build it first (tools/test.sh main)"
 command -v "$ruby" >/dev/null || die "$ruby is not installed"

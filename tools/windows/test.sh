@@ -10,25 +10,25 @@
 # (a pids cgroup, where the machine lets us make one) and the prefix's Wine
 # server is ended when the stage ends, however it ends.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
+tool=windows/test.sh
+# shellcheck source=../lib.sh
+source "$(dirname "$0")/../lib.sh"
 wine=$top/tools/windows/wine.sh
 
 case ${1:-} in
-  x86_64) arch=x86_64 build=$top/build-win64 ruby_dll=x64-msvcrt-ruby310.dll packages=(wine64) ;;
-  i686) arch=i686 build=$top/build-win32 ruby_dll=msvcrt-ruby310.dll packages=(libc6-i386) ;;
-  *) echo "usage: $0 x86_64|i686 [CTEST-ARGUMENT...]" >&2; exit 2 ;;
+  x86_64) arch=x86_64 build=$top/build-win64 packages=(wine64) ;;
+  i686) arch=i686 build=$top/build-win32 packages=(libc6-i386) ;;
+  *) usage ;;
 esac
 shift
-triple=$arch-w64-mingw32
-jobs=$(nproc)
+triple=$arch-w64-mingw32 ruby_dll=$(ruby_dll "$arch")
 
 "$top/tools/deps.sh" cmake make libgtest-dev libz-mingw-w64 "${packages[@]}"
 "$top/tools/windows/build-deps.sh" "$arch"
 "$wine" setup "$arch"
 
-cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/mingw-$arch.cmake" \
+build "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/mingw-$arch.cmake" \
   -DKESTREL_TESTS=ON -DKESTREL_WERROR=ON
-cmake --build "$build" -j"$jobs"
 
 # The module exports its two entries and imports nothing but the console
 # library and Windows' own DLLs when it is loaded; the interpreter's DLL it
