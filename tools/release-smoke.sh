@@ -1,0 +1,47 @@
+# shellcheck shell=bash
+# The smoke test both release tests run (tools/release-test-linux.sh and
+# tools/windows/release-test.sh) once they have unpacked a release: the game's
+# folder as a game server has it, and checks of what its console shows.
+#
+# The sourcing script sets `game` (the game's folder), `target` (what the
+# messages name) and `logs` (a folder for the game's output), and defines
+# `run_game LUA`: runs the stand-in game from $game's bin/ in $game, with the
+# module loaded by its full path from $game's modules/, the console written to
+# $game/console.txt, errors returned, and LUA as its script.
+
+make_game() {  # $game's bin/, modules/ and scripts/, with scripts/hello.rb
+  mkdir -p "$game/bin" "$game/modules" "$game/scripts"
+  printf 'puts "hello from %s\\n"\n' "a file" >"$game/scripts/hello.rb"
+}
+
+failed=0
+check() {  # NAME EXPECTED-CONSOLE LUA: runs LUA in the game, which must end well and show EXPECTED-CONSOLE
+  local name=$1 expected=$2 lua=$3 status=0 got
+  rm -f "$game/console.txt"
+  run_game "$lua" >"$logs/stdout.txt" 2>"$logs/stderr.txt" || status=$?
+  got=$(cat "$game/console.txt" 2>/dev/null || echo "<no console>")
+  if [[ $status != 0 || $got != "$expected" ]]; then
+    echo "release-test $target: $name FAILED (exit $status)" >&2
+    printf -- '--- expected ---\n%s\n--- got ---\n%s\n---\n' "$expected" "$got" >&2
+    # Without Wine's notices that it has no fonts.
+    grep -v -e FreeType -e 'use TrueType' -e 'or equal to' -e freetype.org "$logs/stderr.txt" >&2 || true
+    failed=1
+  else
+    echo "release-test $target: $name passed"
+  fi
+}
+
+check_smoke() {  # the banner, rb.RunString, puts, rb.RunFile and a Ruby error
+  check "banner, RunString, puts, RunFile and an error" "kestrel locked & loaded!
+ok
+hello from a file
+kestrel error: boom
+kestrel error: unable to load file 'scripts/missing.rb'" '
+rb.Initialize()
+rb.RunString([[puts "ok\n"]])
+rb.RunFile("scripts/hello.rb")
+local count, notice = rb.RunString("raise %q(boom)")
+assert(count == 0 and notice == "RunString failed, check console for details.\n")
+rb.RunFile("scripts/missing.rb")
+rb.Terminate()'
+}
