@@ -27,7 +27,7 @@ else
   # machine spreads over every figure instead of spoiling one; the table takes
   # the medians.
   repetitions=15
-  options=(--benchmark_repetitions=$repetitions --benchmark_min_time=0.1 --benchmark_enable_random_interleaving=true
+  options=("--benchmark_repetitions=$repetitions" --benchmark_min_time=0.1 --benchmark_enable_random_interleaving=true
            --benchmark_display_aggregates_only=true)
 fi
 

@@ -61,6 +61,7 @@ fi
 out=$build/conformance
 mkdir -p "$out"
 export LC_ALL=C.UTF-8
+# shellcheck disable=SC2016  # Ruby's $LOAD_PATH, not the shell's
 load_path=$("$ruby" --disable=all -e 'print $LOAD_PATH.join(":")')
 listed=$(uncommented "$here/differences.txt")
 
@@ -93,17 +94,17 @@ run_standalone() {  # NAME
 }
 
 run_kestrel() {  # NAME
-  local work=$out/$1.kestrel.work initialize=true option options= list
+  local work=$out/$1.kestrel.work initialize=true option lua_options='' list
   mapfile -t list < <(runner_options "$1")
   for option in "${list[@]}"; do
-    options+="[[$option]], "
+    lua_options+="[[$option]], "
   done
   rm -rf "$work" && mkdir -p "$work"
   [[ " $(file_words "$1") " == *" no-initialize "* ]] && initialize=false
   (cd "$work" && timeout -s KILL "$limit" "$build/kestrel-host" --console "$out/$1.console" \
     -e "DRIVER = [[$here/driver.rb]] SOURCE = [[$tests]] RESULTS = [[$out/$1.kestrel]]
         TEST_FILE = [[$tests/test/ruby/test_$1.rb]] LOAD_PATH = [[$load_path]]
-        OPTIONS = {$options} INITIALIZE = $initialize" \
+        OPTIONS = {$lua_options} INITIALIZE = $initialize" \
     "$here/run.lua" >"$out/$1.kestrel.log" 2>&1) || true
 }
 

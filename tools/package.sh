@@ -119,7 +119,7 @@ package_windows() {  # x86|x64
   cp /usr/share/doc/mingw-w64-"${arch/_/-}"-dev/copyright "$stage/LICENSES/mingw-w64/copyright"
 
   local shipped
-  shipped=$(cd "$modules" && ls | sort | sed 's/^/    /')
+  shipped=$(cd "$modules" && printf '%s\n' * | sed 's/^/    /')
   local bits=64
   [[ $label == x86 ]] && bits=32
   sed 's/$/\r/' >"$stage/INSTALL.txt" <<EOF
@@ -153,7 +153,7 @@ compiler runtimes linked into the DLLs (gcc-runtime/, mingw-w64/).
 EOF
   rm -f "$dist/$name.zip"
   (cd "$work" && zip -qrX "$dist/$name.zip" "$name")
-  say "$dist/$name.zip: $(cd "$modules" && ls | tr '\n' ' ')"
+  say "$dist/$name.zip: $(cd "$modules" && printf '%s ' *)"
   if ((test_them)); then
     "$top/tools/windows/release-test.sh" "$arch" "$dist/$name.zip" "$build"
   fi
@@ -257,4 +257,4 @@ done
 
 (cd "$dist" && sha256sum -- kestrel-"$version"-* >SHA256SUMS.part && mv SHA256SUMS.part SHA256SUMS)
 say "release files in $dist:"
-(cd "$dist" && ls -l kestrel-"$version"-* SHA256SUMS | awk '{print "  " $5 "\t" $9}')
+(cd "$dist" && stat -c $'  %s\t%n' kestrel-"$version"-* SHA256SUMS)

@@ -56,7 +56,7 @@ prepare() {  # NAME
   local name=$1 root=$cache/apt/$1
   mkdir -p "$root/state/lists/partial" "$root/cache/archives/partial"
   local type=deb
-  [[ $name == source ]] && type=deb-src
+  [[ $name == source ]] && type='deb-src'
   archive_lines "$type" >"$root/sources.list"
   local stamp=$root/state/updated
   if [[ -z $(find "$stamp" -mmin -1440 2>/dev/null) ]]; then

@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034,SC2154  # game, target, logs, run_game and failed are the sourcing script's
 # The smoke test both release tests run (tools/release-test-linux.sh and
 # tools/windows/release-test.sh) once they have unpacked a release: the game's
 # folder as a game server has it, and checks of what its console shows.

@@ -10,7 +10,7 @@
 #   INSTALL.txt names, and the stand-in game's own Lua library (on a fresh
 #   machine: ../shared/tools/fresh-machine, see tools/package.sh).
 set -euo pipefail
-tool=release-test
+tool='release-test'
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 # shellcheck source=release-smoke.sh

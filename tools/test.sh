@@ -92,9 +92,12 @@ for stage in "${stages[@]}"; do
 done
 
 # A stage that fails ends the run (set -e); say which, and what passed before.
-current= summary=
-trap 'status=$?
-      [[ -z $current ]] || echo "=== $current FAILED (status $status) after $((SECONDS - start)) s${summary:+; passed:$summary}" >&2' EXIT
+current='' summary=''
+report_failure() {
+  local status=$?
+  [[ -z $current ]] || echo "=== $current FAILED (status $status) after $((SECONDS - start)) s${summary:+; passed:$summary}" >&2
+}
+trap report_failure EXIT
 for stage in "${stages[@]}"; do
   echo "=== $stage"
   current=$stage start=$SECONDS

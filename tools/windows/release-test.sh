@@ -10,7 +10,7 @@
 # Usage: tools/windows/release-test.sh i686|x86_64 ZIP BUILD-FOLDER
 #   BUILD-FOLDER holds the stand-in game: kestrel-host.exe, tier0.dll, lua51.dll
 set -euo pipefail
-tool=release-test
+tool='release-test'
 # shellcheck source=../lib.sh
 source "$(dirname "$0")/../lib.sh"
 # shellcheck source=../release-smoke.sh
@@ -22,6 +22,7 @@ ruby_dll=$(ruby_dll "$arch")
 
 export KESTREL_WINE_PREFIX=$cache/wine/release-$arch
 unpacked=$(mktemp -d)
+# shellcheck disable=SC2317  # run by the trap
 finish() {
   "$wine" stop "$arch" || true
   rm -rf "$KESTREL_WINE_PREFIX" "$unpacked"

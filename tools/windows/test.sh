@@ -34,7 +34,7 @@ build "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/mingw-$arch.cmake" 
 # library and Windows' own DLLs when it is loaded; the interpreter's DLL it
 # loads itself, from its own folder.
 dump=$("$triple-objdump" -p "$build/kestrel.dll")
-grep -qE '\] gmod_open$' <<<"$dump" && grep -qE '\] gmod_close$' <<<"$dump" ||
+{ grep -qE '\] gmod_open$' <<<"$dump" && grep -qE '\] gmod_close$' <<<"$dump"; } ||
   { echo "$build/kestrel.dll does not export gmod_open and gmod_close" >&2; exit 1; }
 imports=$(sed -n 's/^\s*DLL Name: //p' <<<"$dump" | sort | tr '\n' ' ')
 expected=$(printf '%s\n' KERNEL32.dll msvcrt.dll tier0.dll | sort | tr '\n' ' ')
@@ -60,7 +60,7 @@ enter_cgroup() {
   [[ -n $relative ]] || return 1
   home_cgroup=${base}${relative%/}
   cgroup=$home_cgroup/kestrel-wine-$$
-  mkdir "$cgroup" 2>/dev/null && echo 2048 >"$cgroup/pids.max" && echo $$ >"$cgroup/cgroup.procs" ||
+  { mkdir "$cgroup" 2>/dev/null && echo 2048 >"$cgroup/pids.max" && echo $$ >"$cgroup/cgroup.procs"; } ||
     { rmdir "$cgroup" 2>/dev/null; cgroup=; return 1; }
 }
 
@@ -71,11 +71,11 @@ finish() {
   "$wine" stop "$arch" || true
   if [[ -n $cgroup ]]; then
     echo $$ >"$home_cgroup/cgroup.procs" || true
-    for pid in $(cat "$cgroup/cgroup.procs" 2>/dev/null); do
+    while read -r pid; do
       echo "kestrel: Wine process $pid ($(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)) outlived the stage" >&2
       kill -KILL "$pid" 2>/dev/null || true
       left=1
-    done
+    done < <(cat "$cgroup/cgroup.procs" 2>/dev/null)
     ((left)) && sleep 1
     rmdir "$cgroup" 2>/dev/null || true
   fi
