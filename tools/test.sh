@@ -38,6 +38,9 @@ build_main() {
 }
 
 stage_main() {
+  # Every script under tools/, with what it sources (tools/.shellcheckrc).
+  "$top/tools/deps.sh" shellcheck
+  shellcheck "$top"/tools/*.sh "$top"/tools/windows/*.sh
   build_main
   run "$top/build" -LE 'memcheck|soak'
 }
