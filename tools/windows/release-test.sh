@@ -20,7 +20,9 @@ wine=$top/tools/windows/wine.sh
 arch=$1 zip=$2 build=$3
 ruby_dll=$(ruby_dll "$arch")
 
-export KESTREL_WINE_PREFIX=$cache/wine/release-$arch
+# A fresh prefix of its own; beside the one KESTREL_WINE_PREFIX names, if any,
+# so that runs with prefixes of their own never share it.
+export KESTREL_WINE_PREFIX=${KESTREL_WINE_PREFIX:-$cache/wine/release}-$arch
 unpacked=$(mktemp -d)
 # shellcheck disable=SC2317  # run by the trap
 finish() {
