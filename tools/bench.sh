@@ -9,7 +9,6 @@
 # Other options go to Google Benchmark, e.g. --benchmark_filter=puts.
 set -euo pipefail
 tool=bench
-# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 build="$top/build-bench"
 

@@ -22,7 +22,6 @@
 # release's.
 set -euo pipefail
 tool=conformance
-# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 build=${KESTREL_BUILD:-$top/build}
 here=$top/tests/conformance

@@ -5,7 +5,6 @@
 # configuration and rebuild everything.
 set -euo pipefail
 tool=demo
-# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
 "$top/tools/deps.sh" g++ make cmake pkg-config ruby3.1-dev liblua5.1-0-dev

@@ -13,7 +13,6 @@
 # then this names the package and apt's reason, and fails.
 set -euo pipefail
 tool=deps
-# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
 missing=()

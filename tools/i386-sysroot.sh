@@ -18,7 +18,6 @@
 # reused; a changed package list below makes it again.
 set -euo pipefail
 tool=i386-sysroot
-# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 home=$cache/i386
 sysroot=$home/sysroot

@@ -20,7 +20,6 @@
 #   targets: windows-x86 windows-x64 linux-x86_64 (default: all)
 set -euo pipefail
 tool=package
-# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 dist=$top/dist
 

@@ -17,7 +17,6 @@
 # State: apt/<ARCH or source>/ in the project's cache
 set -euo pipefail
 tool=private-apt
-# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
 # The machine's archive (deb822 or one-line form), as plain source lines.

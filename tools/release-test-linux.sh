@@ -11,10 +11,8 @@
 #   machine: ../shared/tools/fresh-machine, see tools/package.sh).
 set -euo pipefail
 tool='release-test'
-# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
-# shellcheck source=release-smoke.sh
-source "$top/tools/release-smoke.sh"
+source "$(dirname "$0")/release-smoke.sh"
 install=0
 [[ ${1:-} == --install ]] && { install=1; shift; }
 (($# == 2)) || usage

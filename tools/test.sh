@@ -12,7 +12,6 @@
 #        tools/test.sh STAGE...   only these
 set -euo pipefail
 tool=test.sh
-# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
 # Every stage, in the order `all` runs them; a stage is the function stage_NAME.

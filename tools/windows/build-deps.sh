@@ -23,7 +23,6 @@
 #   KESTREL_JOBS           parallel make jobs (default: nproc)
 #   KESTREL_FORCE_REBUILD  set to 1 to ignore the stamp and rebuild
 set -euo pipefail
-# shellcheck source=../lib.sh
 source "$(dirname "$0")/../lib.sh"
 
 # Bump when the recipe below changes so that existing caches get rebuilt.

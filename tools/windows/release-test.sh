@@ -11,10 +11,8 @@
 #   BUILD-FOLDER holds the stand-in game: kestrel-host.exe, tier0.dll, lua51.dll
 set -euo pipefail
 tool='release-test'
-# shellcheck source=../lib.sh
 source "$(dirname "$0")/../lib.sh"
-# shellcheck source=../release-smoke.sh
-source "$top/tools/release-smoke.sh"
+source "$(dirname "$0")/../release-smoke.sh"
 wine=$top/tools/windows/wine.sh
 (($# == 3)) || usage
 arch=$1 zip=$2 build=$3

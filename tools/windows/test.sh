@@ -11,7 +11,6 @@
 # server is ended when the stage ends, however it ends.
 set -euo pipefail
 tool=windows/test.sh
-# shellcheck source=../lib.sh
 source "$(dirname "$0")/../lib.sh"
 wine=$top/tools/windows/wine.sh
 

@@ -23,7 +23,6 @@
 # desktop crash and restart in a loop of thousands of processes.
 set -euo pipefail
 tool=wine.sh
-# shellcheck source=../lib.sh
 source "$(dirname "$0")/../lib.sh"
 
 (($# >= 2)) || usage
