@@ -1,13 +1,10 @@
 # shellcheck shell=bash disable=SC2034,SC2154  # game, target, logs, run_game and failed are the sourcing script's
-# The smoke test both release tests run (tools/release-test-linux.sh and
-# tools/windows/release-test.sh) once they have unpacked a release: the game's
-# folder as a game server has it, and checks of what its console shows.
-#
-# The sourcing script sets `game` (the game's folder), `target` (what the
-# messages name) and `logs` (a folder for the game's output), and defines
-# `run_game LUA`: runs the stand-in game from $game's bin/ in $game, with the
-# module loaded by its full path from $game's modules/, the console written to
-# $game/console.txt, errors returned, and LUA as its script.
+# The smoke test of both release tests, on an unpacked release: the game's
+# folder as a game server has it, and checks of its console. The sourcing
+# script sets `game` (that folder), `target` (named by the messages) and `logs`
+# (a folder for the game's output), and defines `run_game LUA`: the stand-in
+# game run in $game, the module loaded by its full path from $game/modules,
+# the console in $game/console.txt, errors returned, LUA as its script.
 
 make_game() {  # $game's bin/, modules/ and scripts/, with scripts/hello.rb
   mkdir -p "$game/bin" "$game/modules" "$game/scripts"
