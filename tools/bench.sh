@@ -8,7 +8,8 @@
 #             all still work (what CI runs); its figures mean nothing.
 # Other options go to Google Benchmark, e.g. --benchmark_filter=puts.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+tool=bench
+source "$(dirname "$0")/lib.sh"
 build="$top/build-bench"
 
 # `ruby` gives the ruby command that the start figure runs as its baseline.
@@ -25,7 +26,7 @@ else
   # machine spreads over every figure instead of spoiling one; the table takes
   # the medians.
   repetitions=15
-  options=(--benchmark_repetitions=$repetitions --benchmark_min_time=0.1 --benchmark_enable_random_interleaving=true
+  options=("--benchmark_repetitions=$repetitions" --benchmark_min_time=0.1 --benchmark_enable_random_interleaving=true
            --benchmark_display_aggregates_only=true)
 fi
 

@@ -9,7 +9,7 @@
 #
 # Usage: tools/conformance.sh [NAME...]      (default: every file listed)
 #   KESTREL_BUILD   the build holding kestrel-host (default: build/)
-#   KESTREL_CACHE   where Ruby's tests are kept (default: ~/.cache/kestrel)
+#   KESTREL_CACHE   where Ruby's tests are kept (default: the project's cache)
 #
 # One file by hand, inside kestrel, from the top of the tree:
 #   tools/conformance.sh array
@@ -21,15 +21,13 @@
 # cannot serve that source, 3.1.2-7+deb12u1 is taken, whose tests are the same
 # release's.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+tool=conformance
+source "$(dirname "$0")/lib.sh"
 build=${KESTREL_BUILD:-$top/build}
-cache=${KESTREL_CACHE:-$HOME/.cache/kestrel}
 here=$top/tests/conformance
 seed=12345
 limit=600  # seconds for one side of one file
 ruby=ruby3.1
-
-die() { echo "conformance: $*" >&2; exit 1; }
 
 [[ -x $build/kestrel-host ]] || die "no $build/kestrel-host; build it first (tools/test.sh main)"
 command -v "$ruby" >/dev/null || die "$ruby is not installed"
@@ -62,6 +60,7 @@ fi
 out=$build/conformance
 mkdir -p "$out"
 export LC_ALL=C.UTF-8
+# shellcheck disable=SC2016  # Ruby's $LOAD_PATH, not the shell's
 load_path=$("$ruby" --disable=all -e 'print $LOAD_PATH.join(":")')
 listed=$(uncommented "$here/differences.txt")
 
@@ -94,17 +93,17 @@ run_standalone() {  # NAME
 }
 
 run_kestrel() {  # NAME
-  local work=$out/$1.kestrel.work initialize=true option options= list
+  local work=$out/$1.kestrel.work initialize=true option lua_options='' list
   mapfile -t list < <(runner_options "$1")
   for option in "${list[@]}"; do
-    options+="[[$option]], "
+    lua_options+="[[$option]], "
   done
   rm -rf "$work" && mkdir -p "$work"
   [[ " $(file_words "$1") " == *" no-initialize "* ]] && initialize=false
   (cd "$work" && timeout -s KILL "$limit" "$build/kestrel-host" --console "$out/$1.console" \
     -e "DRIVER = [[$here/driver.rb]] SOURCE = [[$tests]] RESULTS = [[$out/$1.kestrel]]
         TEST_FILE = [[$tests/test/ruby/test_$1.rb]] LOAD_PATH = [[$load_path]]
-        OPTIONS = {$options} INITIALIZE = $initialize" \
+        OPTIONS = {$lua_options} INITIALIZE = $initialize" \
     "$here/run.lua" >"$out/$1.kestrel.log" 2>&1) || true
 }
 

@@ -4,10 +4,10 @@
 # command's build/ (tests on, warnings as errors) never undo each other's
 # configuration and rebuild everything.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+tool=demo
+source "$(dirname "$0")/lib.sh"
 
 "$top/tools/deps.sh" g++ make cmake pkg-config ruby3.1-dev liblua5.1-0-dev
-cmake -S "$top" -B "$top/build-demo" -DKESTREL_TESTS=OFF
-cmake --build "$top/build-demo" -j"$(nproc)"
+build "$top/build-demo" -DKESTREL_TESTS=OFF
 cd "$top/examples"
 exec "$top/build-demo/kestrel-host" demo.lua

@@ -12,19 +12,18 @@
 # install says whether a package that is needed really cannot be had, and
 # then this names the package and apt's reason, and fails.
 set -euo pipefail
+tool=deps
+source "$(dirname "$0")/lib.sh"
 
-cache=${KESTREL_CACHE:-$HOME/.cache/kestrel}
 missing=()
 for package in "$@"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
+  installed "$package" || missing+=("$package")
 done
 ((${#missing[@]})) || exit 0
 
 as_root=()
 if [[ $(id -u) -ne 0 ]]; then
-  command -v sudo >/dev/null || { echo "deps: installing ${missing[*]} needs root, and there is no sudo" >&2; exit 1; }
+  command -v sudo >/dev/null || die "installing ${missing[*]} needs root, and there is no sudo"
   as_root=(sudo)
 fi
 apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)

@@ -14,11 +14,11 @@
 # system. cmake/toolchains/i386-linux.cmake is what knows how to build and run
 # against it.
 #
-# State: ${KESTREL_CACHE:-~/.cache/kestrel}/i386/sysroot, made once and then
+# State: i386/sysroot in the project's cache, made once and then
 # reused; a changed package list below makes it again.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-cache=${KESTREL_CACHE:-$HOME/.cache/kestrel}
+tool=i386-sysroot
+source "$(dirname "$0")/lib.sh"
 home=$cache/i386
 sysroot=$home/sysroot
 packages=(libruby3.1 ruby3.1-dev liblua5.1-0 liblua5.1-0-dev libgtest-dev
@@ -37,7 +37,7 @@ if ! complete; then
   for file in usr/lib/i386-linux-gnu/libruby-3.1.so usr/lib/i386-linux-gnu/pkgconfig/ruby-3.1.pc \
               usr/lib/i386-linux-gnu/pkgconfig/lua5.1.pc usr/lib/i386-linux-gnu/libgtest.a \
               usr/lib/i386-linux-gnu/ruby/3.1.0/enc/encdb.so; do
-    [[ -e $sysroot.new/$file ]] || { echo "i386-sysroot: $file is missing after unpacking" >&2; exit 1; }
+    [[ -e $sysroot.new/$file ]] || die "$file is missing after unpacking"
   done
   mv "$sysroot.new" "$sysroot"
   echo "$stamp_text" >"$home/.complete"

@@ -19,9 +19,9 @@
 # Usage: tools/package.sh [--no-test] [--fresh-machine] [TARGET...]
 #   targets: windows-x86 windows-x64 linux-x86_64 (default: all)
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+tool=package
+source "$(dirname "$0")/lib.sh"
 dist=$top/dist
-jobs=$(nproc)
 
 test_them=1 fresh=0 targets=()
 for argument in "$@"; do
@@ -29,25 +29,21 @@ for argument in "$@"; do
     --no-test) test_them=0 ;;
     --fresh-machine) fresh=1 ;;
     windows-x86 | windows-x64 | linux-x86_64 | linux-i386) targets+=("$argument") ;;
-    *) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2 ;;
+    *) usage ;;
   esac
 done
 explicit=${#targets[@]}
 ((explicit)) || targets=(windows-x86 windows-x64 linux-x86_64 linux-i386)
 
 version=$(sed -n 's/^project(kestrel VERSION \([0-9][0-9.]*\) .*/\1/p' "$top/CMakeLists.txt")
-[[ -n $version ]] || { echo "package: no version in CMakeLists.txt's project()" >&2; exit 1; }
+[[ -n $version ]] || die "no version in CMakeLists.txt's project()"
 say() { echo "package: $*"; }
-die() { echo "package: $*" >&2; exit 1; }
 
 "$top/tools/deps.sh" cmake make g++ pkg-config zip unzip ruby3.1-dev liblua5.1-0-dev \
   wine64 libz-mingw-w64 libc6-i386
 
-build() {  # DIR CMAKE-ARGUMENTS...
-  local dir=$1
-  shift
-  cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DKESTREL_TESTS=OFF "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs" >/dev/null
+build_release() {  # DIR CMAKE-ARGUMENTS...
+  build "$@" -DCMAKE_BUILD_TYPE=Release -DKESTREL_TESTS=OFF >/dev/null
 }
 
 mkdir -p "$dist"
@@ -93,28 +89,28 @@ windows_dlls() {  # TRIPLE WINE-DLL-FOLDER SEARCH-FOLDER... < names on stdin; sh
 package_windows() {  # x86|x64
   local label=$1 arch triple ruby_so build wine_dlls
   if [[ $label == x86 ]]; then
-    arch=i686 ruby_so=msvcrt-ruby310 build=$top/build-release-win32
-    wine_dlls=${KESTREL_CACHE:-$HOME/.cache/kestrel}/wine/i386/usr/lib/i386-linux-gnu/wine/i386-windows
+    arch=i686 build=$top/build-release-win32
+    wine_dlls=$cache/wine/i386/usr/lib/i386-linux-gnu/wine/i386-windows
   else
-    arch=x86_64 ruby_so=x64-msvcrt-ruby310 build=$top/build-release-win64
+    arch=x86_64 build=$top/build-release-win64
     wine_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
   fi
-  triple=$arch-w64-mingw32
+  triple=$arch-w64-mingw32 ruby_so=$(ruby_dll "$arch")
   "$top/tools/windows/build-deps.sh" "$arch"
   "$top/tools/windows/wine.sh" setup "$arch"
-  build "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/mingw-$arch.cmake"
-  local deps=${KESTREL_WINDOWS_CACHE:-$HOME/.cache/kestrel/windows}/$triple
+  build_release "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/mingw-$arch.cmake"
+  local deps=$windows_cache/$triple
   local name=kestrel-$version-windows-$label
   local stage=$work/$name
   modules=$stage/modules
   mkdir -p "$modules" "$stage/LICENSES"
   cp "$build/kestrel.dll" "$modules/"
   # kestrel.dll loads the interpreter's DLL itself; the walk starts from both.
-  printf '%s\n' kestrel.dll "$ruby_so.dll" |
+  printf '%s\n' kestrel.dll "$ruby_so" |
     windows_dlls "$triple" "$wine_dlls" "$build" "$deps/ruby/bin" "/usr/$triple/lib" /usr/lib/gcc/"$triple"/*-posix
 
   local ruby_src
-  ruby_src=$(find "${KESTREL_WINDOWS_CACHE:-$HOME/.cache/kestrel/windows}/src" -maxdepth 1 -type d -name 'ruby3.1-*' | sort | tail -n 1)
+  ruby_src=$(find "$windows_cache/src" -maxdepth 1 -type d -name 'ruby3.1-*' | sort | tail -n 1)
   mkdir -p "$stage/LICENSES/ruby" "$stage/LICENSES/gcc-runtime" "$stage/LICENSES/mingw-w64"
   cp "$ruby_src"/{COPYING,BSDL,LEGAL} "$stage/LICENSES/ruby/"
   cp "$ruby_src/debian/copyright" "$stage/LICENSES/ruby/debian-copyright"
@@ -122,7 +118,7 @@ package_windows() {  # x86|x64
   cp /usr/share/doc/mingw-w64-"${arch/_/-}"-dev/copyright "$stage/LICENSES/mingw-w64/copyright"
 
   local shipped
-  shipped=$(cd "$modules" && ls | sort | sed 's/^/    /')
+  shipped=$(cd "$modules" && printf '%s\n' * | sed 's/^/    /')
   local bits=64
   [[ $label == x86 ]] && bits=32
   sed 's/$/\r/' >"$stage/INSTALL.txt" <<EOF
@@ -146,7 +142,7 @@ $shipped
    writes "ok" to the console.
 
 If the console shows instead
-     kestrel error: cannot load the interpreter's library '...\\$ruby_so.dll' (Windows error 126)
+     kestrel error: cannot load the interpreter's library '...\\$ruby_so' (Windows error 126)
      kestrel error: the interpreter could not be started
 the interpreter's DLL is not beside kestrel.dll.
 
@@ -156,7 +152,7 @@ compiler runtimes linked into the DLLs (gcc-runtime/, mingw-w64/).
 EOF
   rm -f "$dist/$name.zip"
   (cd "$work" && zip -qrX "$dist/$name.zip" "$name")
-  say "$dist/$name.zip: $(cd "$modules" && ls | tr '\n' ' ')"
+  say "$dist/$name.zip: $(cd "$modules" && printf '%s ' *)"
   if ((test_them)); then
     "$top/tools/windows/release-test.sh" "$arch" "$dist/$name.zip" "$build"
   fi
@@ -179,7 +175,7 @@ package_linux() {  # x86_64|i386
   if [[ $label == i386 ]]; then
     build=$top/build-release-i386 toolchain=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/i386-linux.cmake")
     multiarch=i386-linux-gnu suffix=:i386
-    if ! dpkg-query -W -f='${Status}' libruby3.1:i386 2>/dev/null | grep -q 'install ok installed'; then
+    if ! installed libruby3.1:i386; then
       say "linux-i386 skipped: the i386 Ruby and Lua packages are not installed (tools/test.sh i386 installs them)"
       ((explicit)) && exit 1
       return 0
@@ -187,7 +183,7 @@ package_linux() {  # x86_64|i386
   else
     build=$top/build-release multiarch=x86_64-linux-gnu
   fi
-  build "$build" "${toolchain[@]}"
+  build_release "$build" "${toolchain[@]}"
   local name=kestrel-$version-linux-$label
   local stage=$work/$name
   mkdir -p "$stage"
@@ -260,4 +256,4 @@ done
 
 (cd "$dist" && sha256sum -- kestrel-"$version"-* >SHA256SUMS.part && mv SHA256SUMS.part SHA256SUMS)
 say "release files in $dist:"
-(cd "$dist" && ls -l kestrel-"$version"-* SHA256SUMS | awk '{print "  " $5 "\t" $9}')
+(cd "$dist" && stat -c $'  %s\t%n' kestrel-"$version"-* SHA256SUMS)

@@ -14,12 +14,10 @@
 # are refreshed at most once a day; an index the archive serves broken is a
 # warning, and a package is missing only when no working index names it.
 #
-# State: ${KESTREL_CACHE:-~/.cache/kestrel}/apt/<ARCH or source>/
+# State: apt/<ARCH or source>/ in the project's cache
 set -euo pipefail
-
-cache=${KESTREL_CACHE:-$HOME/.cache/kestrel}
-
-die() { echo "private-apt: $*" >&2; exit 1; }
+tool=private-apt
+source "$(dirname "$0")/lib.sh"
 
 # The machine's archive (deb822 or one-line form), as plain source lines.
 archive_lines() {  # TYPE (deb or deb-src)
@@ -57,7 +55,7 @@ prepare() {  # NAME
   local name=$1 root=$cache/apt/$1
   mkdir -p "$root/state/lists/partial" "$root/cache/archives/partial"
   local type=deb
-  [[ $name == source ]] && type=deb-src
+  [[ $name == source ]] && type='deb-src'
   archive_lines "$type" >"$root/sources.list"
   local stamp=$root/state/updated
   if [[ -z $(find "$stamp" -mmin -1440 2>/dev/null) ]]; then
@@ -140,8 +138,5 @@ case ${1:-} in
       fetch_source "$2" "$package"
     done
     ;;
-  *)
-    sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
-    exit 2
-    ;;
+  *) usage ;;
 esac

@@ -10,9 +10,12 @@
 #   INSTALL.txt names, and the stand-in game's own Lua library (on a fresh
 #   machine: ../shared/tools/fresh-machine, see tools/package.sh).
 set -euo pipefail
+tool='release-test'
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/release-smoke.sh"
 install=0
 [[ ${1:-} == --install ]] && { install=1; shift; }
-(($# == 2)) || { echo "usage: $0 [--install] TARBALL GAME-FOLDER" >&2; exit 2; }
+(($# == 2)) || usage
 tarball=$1 from=$2
 
 work=$(mktemp -d)
@@ -31,33 +34,17 @@ if ((install)); then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $packages $lua >/dev/null
 fi
 
-game=$work/game
-mkdir -p "$game/bin" "$game/modules" "$game/scripts"
+game=$work/game target=linux-$label logs=$work
+make_game
 cp "$from/kestrel-host" "$from/libtier0.so" "$game/bin/"
 cp "$release/kestrel.so" "$game/modules/"
-printf 'puts "hello from %s\\n"\n' "a file" >"$game/scripts/hello.rb"
 
-expected="kestrel locked & loaded!
-ok
-hello from a file
-kestrel error: boom
-kestrel error: unable to load file 'scripts/missing.rb'"
-status=0
 # The game's launcher puts its own folder on the library path for its
 # libtier0.so, as game servers' start scripts do.
-(cd "$game" && LD_LIBRARY_PATH=$game/bin timeout -s KILL 60 "$game/bin/kestrel-host" \
-  --module "$game/modules/kestrel.so" --console "$game/console.txt" --errors return -e '
-rb.Initialize()
-rb.RunString([[puts "ok\n"]])
-rb.RunFile("scripts/hello.rb")
-local count, notice = rb.RunString("raise %q(boom)")
-assert(count == 0 and notice == "RunString failed, check console for details.\n")
-rb.RunFile("scripts/missing.rb")
-rb.Terminate()') || status=$?
-got=$(cat "$game/console.txt" 2>/dev/null || echo "<no console>")
-if [[ $status != 0 || $got != "$expected" ]]; then
-  echo "release-test $label: FAILED (exit $status)" >&2
-  printf -- '--- expected ---\n%s\n--- got ---\n%s\n---\n' "$expected" "$got" >&2
-  exit 1
-fi
-echo "release-test linux-$label: banner, RunString, puts, RunFile and an error passed"
+run_game() {  # LUA
+  (cd "$game" && LD_LIBRARY_PATH=$game/bin timeout -s KILL 60 "$game/bin/kestrel-host" \
+    --module "$game/modules/kestrel.so" --console "$game/console.txt" --errors return -e "$1")
+}
+
+check_smoke
+exit "$failed"

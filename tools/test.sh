@@ -5,14 +5,14 @@
 # for both Windows builds under Wine (tools/windows/test.sh), and the release
 # files (tools/package.sh). Each stage installs the Debian packages it is
 # missing (64-bit ones only; see tools/deps.sh) and builds what it needs into
-# the cache (~/.cache/kestrel) the first time.
+# the project's cache the first time.
 #
 # Usage: tools/test.sh            the quick stages: those that need nothing built into the cache
 #        tools/test.sh all        every stage, in order
 #        tools/test.sh STAGE...   only these
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+tool=test.sh
+source "$(dirname "$0")/lib.sh"
 
 # Every stage, in the order `all` runs them; a stage is the function stage_NAME.
 all_stages=(main soak memcheck sanitize i386 conformance windows release)
@@ -21,11 +21,8 @@ quick_stages=(main soak memcheck sanitize)
 
 common=(g++ make cmake pkg-config ruby3.1-dev liblua5.1-0-dev libgtest-dev)
 
-build() {  # DIR CMAKE-ARGUMENTS...
-  local dir=$1
-  shift
-  cmake -S "$top" -B "$dir" -DKESTREL_TESTS=ON -DKESTREL_WERROR=ON "$@"
-  cmake --build "$dir" -j"$jobs"
+build_tests() {  # DIR CMAKE-ARGUMENTS...: with the tests, warnings as errors
+  build "$@" -DKESTREL_TESTS=ON -DKESTREL_WERROR=ON
 }
 
 run() {  # DIR CTEST-ARGUMENTS...
@@ -36,10 +33,13 @@ run() {  # DIR CTEST-ARGUMENTS...
 
 build_main() {
   "$top/tools/deps.sh" "${common[@]}" valgrind libreadline-dev
-  build "$top/build" -DKESTREL_MEMCHECK=ON
+  build_tests "$top/build" -DKESTREL_MEMCHECK=ON
 }
 
 stage_main() {
+  # Every script under tools/, with what it sources (tools/.shellcheckrc).
+  "$top/tools/deps.sh" shellcheck
+  shellcheck "$top"/tools/*.sh "$top"/tools/windows/*.sh
   build_main
   run "$top/build" -LE 'memcheck|soak'
 }
@@ -63,14 +63,14 @@ stage_i386() {
   "$top/tools/deps.sh" g++ make cmake pkg-config g++-multilib qemu-user
   local sysroot
   sysroot=$("$top/tools/i386-sysroot.sh")
-  build "$top/build-i386" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/i386-linux.cmake" \
+  build_tests "$top/build-i386" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/i386-linux.cmake" \
     -DKESTREL_I386_SYSROOT="$sysroot"
   run "$top/build-i386" -LE 'memcheck|soak'
 }
 
 stage_sanitize() {
   "$top/tools/deps.sh" "${common[@]}"
-  build "$top/build-sanitize" -DKESTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+  build_tests "$top/build-sanitize" -DKESTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
   run "$top/build-sanitize" -LE 'memcheck|soak'
 }
 
@@ -94,9 +94,12 @@ for stage in "${stages[@]}"; do
 done
 
 # A stage that fails ends the run (set -e); say which, and what passed before.
-current= summary=
-trap 'status=$?
-      [[ -z $current ]] || echo "=== $current FAILED (status $status) after $((SECONDS - start)) s${summary:+; passed:$summary}" >&2' EXIT
+current='' summary=''
+report_failure() {
+  local status=$?
+  [[ -z $current ]] || echo "=== $current FAILED (status $status) after $((SECONDS - start)) s${summary:+; passed:$summary}" >&2
+}
+trap report_failure EXIT
 for stage in "${stages[@]}"; do
   echo "=== $stage"
   current=$stage start=$SECONDS

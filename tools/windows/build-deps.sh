@@ -6,7 +6,7 @@
 #
 # Everything goes into a cache folder outside the checkout:
 #
-#   ${KESTREL_WINDOWS_CACHE:-$HOME/.cache/kestrel/windows}/
+#   windows/ in the project's cache (or $KESTREL_WINDOWS_CACHE)/
 #     src/                       unpacked + patched Debian sources (shared)
 #     <triple>/ruby/             Ruby install prefix (bin, include, lib)
 #     <triple>/lua/              Lua 5.1 (bin/lua51.dll, include, lib)
@@ -19,18 +19,14 @@
 # everything by these paths.
 #
 # Environment:
-#   KESTREL_WINDOWS_CACHE  cache root (default ~/.cache/kestrel/windows)
+#   KESTREL_WINDOWS_CACHE  cache root (default: windows/ in the project's cache)
 #   KESTREL_JOBS           parallel make jobs (default: nproc)
 #   KESTREL_FORCE_REBUILD  set to 1 to ignore the stamp and rebuild
 set -euo pipefail
+source "$(dirname "$0")/../lib.sh"
 
 # Bump when the recipe below changes so that existing caches get rebuilt.
 RECIPE_REV=2
-
-usage() {
-    echo "usage: $0 i686|x86_64" >&2
-    exit 2
-}
 
 [[ $# -eq 1 ]] || usage
 case "$1" in
@@ -40,7 +36,7 @@ case "$1" in
 esac
 
 TRIPLE="${ARCH}-w64-mingw32"
-CACHE_ROOT="${KESTREL_WINDOWS_CACHE:-$HOME/.cache/kestrel/windows}"
+CACHE_ROOT="$windows_cache"
 JOBS="${KESTREL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 BASERUBY=/usr/bin/ruby3.1
 
@@ -49,7 +45,7 @@ CC="${TRIPLE}-gcc-posix"
 CXX="${TRIPLE}-g++-posix"
 
 log() { printf '[build-deps %s] %s\n' "$TRIPLE" "$*" >&2; }
-die() { log "error: $*"; exit 1; }
+tool="[build-deps $TRIPLE] error"  # die's messages are log's, as errors
 
 # Run a long step with its output in a log file; show the tail when it fails.
 # The command runs in a background subshell so that `set -e` still holds
@@ -84,11 +80,10 @@ STAMP="${DEST}/.complete"
 # ---------------------------------------------------------------------------
 # Cache check
 # ---------------------------------------------------------------------------
+RUBY_DLL=$(ruby_dll "$ARCH")
 if [[ "$ARCH" == x86_64 ]]; then
-    RUBY_DLL=x64-msvcrt-ruby310.dll
     RUBY_ARCHDIR=x64-mingw32
 else
-    RUBY_DLL=msvcrt-ruby310.dll
     RUBY_ARCHDIR=i386-mingw32
 fi
 RUBY_IMPLIB="lib${RUBY_DLL%.dll}.dll.a"
@@ -154,33 +149,8 @@ fi
 exec 8>"$CACHE_ROOT/.prep.lock"
 flock 8
 
-if [[ $(id -u) -eq 0 ]]; then SUDO=(); else SUDO=(sudo); fi
-
-APT_UPDATED=0
-apt_update_once() {
-    if [[ $APT_UPDATED -eq 0 ]]; then
-        log "apt-get update"
-        # An index the archive serves broken is a warning: the install says
-        # whether a package it needs is really missing.
-        run_logged "$CACHE_ROOT/apt-update.log" "${SUDO[@]}" apt-get -o DPkg::Lock::Timeout=600 update ||
-            log "warning: apt-get update failed for some indexes; going on"
-        APT_UPDATED=1
-    fi
-}
-
 need_pkgs=(ruby3.1 make autoconf bison dpkg-dev "g++-mingw-w64-${MINGW_PKG_ARCH}-posix")
-missing=()
-for p in "${need_pkgs[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$p")
-    fi
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-    apt_update_once
-    log "installing: ${missing[*]}"
-    run_logged "$CACHE_ROOT/apt-install.log" \
-        env DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
-fi
+"$top/tools/deps.sh" "${need_pkgs[@]}"
 command -v "$CC" >/dev/null || die "$CC not found after installing g++-mingw-w64-${MINGW_PKG_ARCH}-posix"
 [[ -x "$BASERUBY" ]] || die "$BASERUBY not found"
 

@@ -10,14 +10,19 @@
 # Usage: tools/windows/release-test.sh i686|x86_64 ZIP BUILD-FOLDER
 #   BUILD-FOLDER holds the stand-in game: kestrel-host.exe, tier0.dll, lua51.dll
 set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
+tool='release-test'
+source "$(dirname "$0")/../lib.sh"
+source "$(dirname "$0")/../release-smoke.sh"
 wine=$top/tools/windows/wine.sh
-(($# == 3)) || { echo "usage: $0 i686|x86_64 ZIP BUILD-FOLDER" >&2; exit 2; }
+(($# == 3)) || usage
 arch=$1 zip=$2 build=$3
-[[ $arch == i686 ]] && ruby_dll=msvcrt-ruby310.dll || ruby_dll=x64-msvcrt-ruby310.dll
+ruby_dll=$(ruby_dll "$arch")
 
-export KESTREL_WINE_PREFIX=${KESTREL_CACHE:-$HOME/.cache/kestrel}/wine/release-$arch
+# A fresh prefix of its own; beside the one KESTREL_WINE_PREFIX names, if any,
+# so that runs with prefixes of their own never share it.
+export KESTREL_WINE_PREFIX=${KESTREL_WINE_PREFIX:-$cache/wine/release}-$arch
 unpacked=$(mktemp -d)
+# shellcheck disable=SC2317  # run by the trap
 finish() {
   "$wine" stop "$arch" || true
   rm -rf "$KESTREL_WINE_PREFIX" "$unpacked"
@@ -26,45 +31,19 @@ trap finish EXIT
 rm -rf "$KESTREL_WINE_PREFIX"
 "$wine" setup "$arch"
 
-game=$KESTREL_WINE_PREFIX/drive_c/game
-mkdir -p "$game/bin" "$game/modules" "$game/scripts"
+game=$KESTREL_WINE_PREFIX/drive_c/game target=$arch logs=$unpacked
+make_game
 cp "$build/kestrel-host.exe" "$build/tier0.dll" "$build/lua51.dll" "$game/bin/"
 unzip -q "$zip" -d "$unpacked"
 cp "$unpacked"/*/modules/* "$game/modules/"
-[[ ! -e $game/bin/$ruby_dll ]] || { echo "release-test: $ruby_dll beside the executable" >&2; exit 1; }
-printf 'puts "hello from %s\\n"\n' "a file" >"$game/scripts/hello.rb"
+[[ ! -e $game/bin/$ruby_dll ]] || die "$ruby_dll beside the executable"
 
-failed=0
-check() {  # NAME EXPECTED-CONSOLE LUA
-  local name=$1 expected=$2 lua=$3 status=0
-  rm -f "$game/console.txt"
+run_game() {  # LUA
   (cd "$game" && "$wine" run "$arch" 'C:\game\bin\kestrel-host.exe' --module 'C:\game\modules\kestrel.dll' \
-    --console 'C:\game\console.txt' --errors return -e "$lua" >"$unpacked/stdout.txt" 2>"$unpacked/stderr.txt") ||
-    status=$?
-  local got
-  got=$(cat "$game/console.txt" 2>/dev/null || echo "<no console>")
-  if [[ $status != 0 || $got != "$expected" ]]; then
-    echo "release-test $arch: $name FAILED (exit $status)" >&2
-    printf -- '--- expected ---\n%s\n--- got ---\n%s\n---\n' "$expected" "$got" >&2
-    grep -v -e FreeType -e 'use TrueType' -e 'or equal to' -e freetype.org "$unpacked/stderr.txt" >&2 || true
-    failed=1
-  else
-    echo "release-test $arch: $name passed"
-  fi
+    --console 'C:\game\console.txt' --errors return -e "$1")
 }
 
-check "banner, RunString, puts, RunFile and an error" "kestrel locked & loaded!
-ok
-hello from a file
-kestrel error: boom
-kestrel error: unable to load file 'scripts/missing.rb'" '
-rb.Initialize()
-rb.RunString([[puts "ok\n"]])
-rb.RunFile("scripts/hello.rb")
-local count, notice = rb.RunString("raise %q(boom)")
-assert(count == 0 and notice == "RunString failed, check console for details.\n")
-rb.RunFile("scripts/missing.rb")
-rb.Terminate()'
+check_smoke
 
 rm "$game/modules/$ruby_dll"
 check "without the interpreter's DLL" "kestrel locked & loaded!

@@ -10,31 +10,30 @@
 # (a pids cgroup, where the machine lets us make one) and the prefix's Wine
 # server is ended when the stage ends, however it ends.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
+tool=windows/test.sh
+source "$(dirname "$0")/../lib.sh"
 wine=$top/tools/windows/wine.sh
 
 case ${1:-} in
-  x86_64) arch=x86_64 build=$top/build-win64 ruby_dll=x64-msvcrt-ruby310.dll packages=(wine64) ;;
-  i686) arch=i686 build=$top/build-win32 ruby_dll=msvcrt-ruby310.dll packages=(libc6-i386) ;;
-  *) echo "usage: $0 x86_64|i686 [CTEST-ARGUMENT...]" >&2; exit 2 ;;
+  x86_64) arch=x86_64 build=$top/build-win64 packages=(wine64) ;;
+  i686) arch=i686 build=$top/build-win32 packages=(libc6-i386) ;;
+  *) usage ;;
 esac
 shift
-triple=$arch-w64-mingw32
-jobs=$(nproc)
+triple=$arch-w64-mingw32 ruby_dll=$(ruby_dll "$arch")
 
 "$top/tools/deps.sh" cmake make libgtest-dev libz-mingw-w64 "${packages[@]}"
 "$top/tools/windows/build-deps.sh" "$arch"
 "$wine" setup "$arch"
 
-cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/mingw-$arch.cmake" \
+build "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/mingw-$arch.cmake" \
   -DKESTREL_TESTS=ON -DKESTREL_WERROR=ON
-cmake --build "$build" -j"$jobs"
 
 # The module exports its two entries and imports nothing but the console
 # library and Windows' own DLLs when it is loaded; the interpreter's DLL it
 # loads itself, from its own folder.
 dump=$("$triple-objdump" -p "$build/kestrel.dll")
-grep -qE '\] gmod_open$' <<<"$dump" && grep -qE '\] gmod_close$' <<<"$dump" ||
+{ grep -qE '\] gmod_open$' <<<"$dump" && grep -qE '\] gmod_close$' <<<"$dump"; } ||
   { echo "$build/kestrel.dll does not export gmod_open and gmod_close" >&2; exit 1; }
 imports=$(sed -n 's/^\s*DLL Name: //p' <<<"$dump" | sort | tr '\n' ' ')
 expected=$(printf '%s\n' KERNEL32.dll msvcrt.dll tier0.dll | sort | tr '\n' ' ')
@@ -60,7 +59,7 @@ enter_cgroup() {
   [[ -n $relative ]] || return 1
   home_cgroup=${base}${relative%/}
   cgroup=$home_cgroup/kestrel-wine-$$
-  mkdir "$cgroup" 2>/dev/null && echo 2048 >"$cgroup/pids.max" && echo $$ >"$cgroup/cgroup.procs" ||
+  { mkdir "$cgroup" 2>/dev/null && echo 2048 >"$cgroup/pids.max" && echo $$ >"$cgroup/cgroup.procs"; } ||
     { rmdir "$cgroup" 2>/dev/null; cgroup=; return 1; }
 }
 
@@ -71,11 +70,11 @@ finish() {
   "$wine" stop "$arch" || true
   if [[ -n $cgroup ]]; then
     echo $$ >"$home_cgroup/cgroup.procs" || true
-    for pid in $(cat "$cgroup/cgroup.procs" 2>/dev/null); do
+    while read -r pid; do
       echo "kestrel: Wine process $pid ($(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)) outlived the stage" >&2
       kill -KILL "$pid" 2>/dev/null || true
       left=1
-    done
+    done < <(cat "$cgroup/cgroup.procs" 2>/dev/null)
     ((left)) && sleep 1
     rmdir "$cgroup" 2>/dev/null || true
   fi

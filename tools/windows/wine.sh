@@ -22,13 +22,8 @@
 # way (to quieten its "cannot find the FreeType font library") made Wine's
 # desktop crash and restart in a loop of thousands of processes.
 set -euo pipefail
-
-cache=${KESTREL_CACHE:-$HOME/.cache/kestrel}
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-
-die() { echo "wine.sh: $*" >&2; exit 1; }
-
-usage() { sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2; }
+tool=wine.sh
+source "$(dirname "$0")/../lib.sh"
 
 (($# >= 2)) || usage
 command=$1 arch=$2
@@ -67,7 +62,7 @@ get_private32() {
   [[ -e /lib/ld-linux.so.2 ]] || die "the i386 C library is missing: install libc6-i386"
   echo "wine.sh: unpacking Debian's 32-bit Wine into $private32" >&2
   rm -rf "$private32"
-  "$here/../private-apt.sh" unpack i386 "$private32" wine32 libwine wine32-preloader
+  "$top/tools/private-apt.sh" unpack i386 "$private32" wine32 libwine wine32-preloader
   ln -sfn wineserver32 "$private32/usr/lib/wine/wineserver"
   local builtin=$private32/usr/lib/i386-linux-gnu/wine/i386-windows/zlib1.dll
   { head -c 64 "$zlib"; printf 'Wine builtin DLL'; head -c 16 /dev/zero; tail -c +97 "$zlib"; } >"$builtin"
