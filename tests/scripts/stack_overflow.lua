@@ -58,6 +58,8 @@ assert(rb.RunString([[
   raise "caught #{caught}" unless caught == 3
   caught = (1..3).count { !fits(200_000) { |a| a.inspect } }
   raise "caught #{caught}" unless caught == 3
+  caught = Fiber.new { (1..3).count { !fits(200_000) { |a| Marshal.dump(a) } } }.resume
+  raise "caught #{caught}" unless caught == 3
   GC.enable
   GC.start
   puts "the game goes on: #{$shallow.inspect.length}\n"
