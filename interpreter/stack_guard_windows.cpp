@@ -294,7 +294,11 @@ void GameThreadEntersInterpreter()
 void GameThreadLeavesInterpreter()
 {
     RestoreGuardIfUnwound();
-    InterlockedDecrement(&g_gameInside);
+    // The hook does not see a switch made inside a TracePoint's block: back
+    // in the game, its thread has its own base whatever happened in the call.
+    if (InterlockedDecrement(&g_gameInside) == 0 && g_ownBaseSlot != TLS_OUT_OF_INDEXES &&
+        TlsGetValue(g_ownBaseSlot) != nullptr)
+        DeallocationStack() = TlsGetValue(g_ownBaseSlot);
 }
 
 }  // namespace kestrel
