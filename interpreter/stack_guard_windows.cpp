@@ -71,27 +71,57 @@ struct PendingGuard {
     DWORD thread;
 };
 PendingGuard g_pending = {nullptr, 0};
+// A Fiber's guard page belongs to the Fiber's block, not to a thread: it is
+// made again by whichever thread first runs well away from it, at the latest
+// when the Fiber that overflowed ends or gives way (a block left without its
+// guard would let the next Fiber there run on into the memory below it).
+unsigned char* volatile g_pendingFiberGuard = nullptr;
 constexpr std::size_t kRoomBeforeGuarding = 64 * 1024;
 
-// True when the guard was made again (or needs nothing more).
-bool RestoreGuardIfUnwound()
+bool NearAbove(const void* at, const unsigned char* page)
 {
-    unsigned char here = 0;
-    unsigned char* page = g_pending.page;
-    if (page == nullptr || GetCurrentThreadId() != g_pending.thread)
-        return true;
-    std::uintptr_t at = reinterpret_cast<std::uintptr_t>(&here);
+    std::uintptr_t here = reinterpret_cast<std::uintptr_t>(at);
     std::uintptr_t guard = reinterpret_cast<std::uintptr_t>(page);
-    if (at > guard && at - guard < kRoomBeforeGuarding)
-        return false;
+    return here > guard && here - guard < kRoomBeforeGuarding;
+}
+
+void MakeGuardPage(unsigned char* page)
+{
     MEMORY_BASIC_INFORMATION region;
     if (VirtualQuery(page, &region, sizeof region) != 0 && region.State == MEM_COMMIT &&
         (region.Protect & PAGE_GUARD) == 0) {
         DWORD old = 0;
         VirtualProtect(page, PageSize(), PAGE_READWRITE | PAGE_GUARD, &old);
     }
-    g_pending.page = nullptr;
+}
+
+// True when the Fiber's guard was made again (or needs nothing more).
+bool RestoreFiberGuardIfAway()
+{
+    unsigned char here = 0;
+    unsigned char* page = g_pendingFiberGuard;
+    if (page == nullptr)
+        return true;
+    if (NearAbove(&here, page))
+        return false;
+    MakeGuardPage(page);
+    g_pendingFiberGuard = nullptr;
     return true;
+}
+
+// True when the guard was made again (or needs nothing more).
+bool RestoreGuardIfUnwound()
+{
+    unsigned char here = 0;
+    bool fiberDone = RestoreFiberGuardIfAway();
+    unsigned char* page = g_pending.page;
+    if (page == nullptr || GetCurrentThreadId() != g_pending.thread)
+        return fiberDone;
+    if (NearAbove(&here, page))
+        return false;
+    MakeGuardPage(page);
+    g_pending.page = nullptr;
+    return fiberDone;
 }
 
 // A postponed job runs on the thread that asked for it, at its next check
@@ -102,12 +132,76 @@ void RestoreGuardJob(void*)
         rb_postponed_job_register_one(0, RestoreGuardJob, nullptr);
 }
 
+// Windows tells a thread's own stack from other memory by two fields of the
+// thread's environment block: the stack's top, which the interpreter moves to
+// a Fiber's block while the Fiber runs, and the base of the thread's own
+// reservation, which it leaves as it is. A Fiber's block above that base then
+// passes for part of the thread's stack, and touching the guard page below
+// the block is taken for the stack growing: the system makes the page below
+// it the guard page, and the Fiber runs on, silently, over whatever lies
+// below (the next Fiber's block). So it is on the game's thread, whose stack
+// lies below all others. While a Fiber runs, the base is therefore set to the
+// block's top, so that its guard page is no thread's stack and touching it is
+// the guard-page violation the handler takes; on the thread's own stack the
+// thread's base is put back.
+#if defined(__x86_64__)
+constexpr std::size_t kDeallocationStackOffset = 0x1478;
+#else
+constexpr std::size_t kDeallocationStackOffset = 0xE0C;
+#endif
+// The thread's own reservation, its base and its end, one slot each: learnt
+// on the thread's first switch, before anything of ours changed the base.
+DWORD g_ownBaseSlot = TLS_OUT_OF_INDEXES;
+DWORD g_ownEndSlot = TLS_OUT_OF_INDEXES;
+
+void*& DeallocationStack()
+{
+    return *reinterpret_cast<void**>(reinterpret_cast<unsigned char*>(NtCurrentTeb()) + kDeallocationStackOffset);
+}
+
+unsigned char* OwnStackBase()
+{
+    auto* base = static_cast<unsigned char*>(TlsGetValue(g_ownBaseSlot));
+    if (base != nullptr)
+        return base;
+    base = static_cast<unsigned char*>(DeallocationStack());
+    if (base == nullptr)
+        return nullptr;
+    unsigned char* end = base;
+    MEMORY_BASIC_INFORMATION region;
+    while (VirtualQuery(end, &region, sizeof region) != 0 && region.AllocationBase == base)
+        end = static_cast<unsigned char*>(region.BaseAddress) + region.RegionSize;
+    TlsSetValue(g_ownBaseSlot, base);
+    TlsSetValue(g_ownEndSlot, end);
+    return base;
+}
+
+// Runs on the stack switched to, at every start or resumption of a Fiber and
+// every return to a thread's own stack.
+void OnFiberSwitch(rb_event_flag_t, VALUE, VALUE, ID, VALUE)
+{
+    unsigned char here = 0;
+    unsigned char* base = OwnStackBase();
+    if (base != nullptr) {
+        auto* end = static_cast<unsigned char*>(TlsGetValue(g_ownEndSlot));
+        if (&here >= base && &here < end)
+            DeallocationStack() = base;
+        else
+            DeallocationStack() = reinterpret_cast<NT_TIB*>(NtCurrentTeb())->StackBase;
+    }
+    RestoreFiberGuardIfAway();
+}
+
 // Runs on the landing stack, never returns: the jump goes back to the
 // overflowed stack, far above where it overflowed.
 [[noreturn]] void Land()
 {
-    g_pending.page = g_guardPage != nullptr ? g_guardPage : ThreadStackGuardPage(g_threadStack);
-    g_pending.thread = GetCurrentThreadId();
+    if (g_guardPage != nullptr) {
+        g_pendingFiberGuard = g_guardPage;
+    } else {
+        g_pending.page = ThreadStackGuardPage(g_threadStack);
+        g_pending.thread = GetCurrentThreadId();
+    }
     rb_postponed_job_register_one(0, RestoreGuardJob, nullptr);
     rb_ec_stack_overflow(g_overflowedContext, 0);
     for (;;) {
@@ -177,6 +271,12 @@ void GuardMachineStacks()
     g_gameThread = GetCurrentThreadId();
     if (g_handler == nullptr)
         g_handler = AddVectoredExceptionHandler(1, OnStackFault);
+    if (g_ownBaseSlot == TLS_OUT_OF_INDEXES) {
+        g_ownBaseSlot = TlsAlloc();
+        g_ownEndSlot = TlsAlloc();
+        if (g_ownBaseSlot != TLS_OUT_OF_INDEXES && g_ownEndSlot != TLS_OUT_OF_INDEXES)
+            rb_add_event_hook(OnFiberSwitch, RUBY_EVENT_FIBER_SWITCH, Qnil);
+    }
 }
 
 void DropMachineStackGuard()
@@ -194,7 +294,11 @@ void GameThreadEntersInterpreter()
 void GameThreadLeavesInterpreter()
 {
     RestoreGuardIfUnwound();
-    InterlockedDecrement(&g_gameInside);
+    // The hook does not see a switch made inside a TracePoint's block: back
+    // in the game, its thread has its own base whatever happened in the call.
+    if (InterlockedDecrement(&g_gameInside) == 0 && g_ownBaseSlot != TLS_OUT_OF_INDEXES &&
+        TlsGetValue(g_ownBaseSlot) != nullptr)
+        DeallocationStack() = TlsGetValue(g_ownBaseSlot);
 }
 
 }  // namespace kestrel

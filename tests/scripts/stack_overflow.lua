@@ -1,9 +1,11 @@
 -- host: --errors return
 -- sanitizers: skip
 -- A recursion in C that would overflow the machine stack (inspect and == of
--- deeply nested Arrays go through no check of the interpreter's) fails the
--- call with SystemStackError on the game's thread, in a Thread and in a
--- Fiber, again and again, and the game and later calls go on. Whether a
+-- deeply nested Arrays go through no check of the interpreter's; Marshal.dump
+-- of one does not even use the interpreter's own stack, so that only the
+-- machine stack's end can stop it) fails the call with SystemStackError on
+-- the game's thread, in a Thread and in a Fiber, again and again, and the
+-- game and later calls go on. Whether a
 -- middling depth fits depends on the platform's stack sizes: there it is
 -- either a result or SystemStackError, never the end of the game.
 -- Not run under AddressSanitizer: its allocator's frames are deep enough
@@ -49,12 +51,17 @@ for _ = 1, 2 do
   overflows("Thread.new { nested(200_000).inspect }.join")
   overflows("Fiber.new { nested(200_000).inspect }.resume")
   overflows("Thread.new { Fiber.new { nested(200_000).inspect }.resume }.join")
+  overflows("Marshal.dump(nested(200_000))")
+  overflows("Fiber.new { Marshal.dump(nested(200_000)) }.resume")
+  overflows("Thread.new { Fiber.new { Marshal.dump(nested(200_000)) }.resume }.join")
 end
 -- Rescued inside Ruby, an overflow can come again in the same thread.
 assert(rb.RunString([[
   caught = Thread.new { (1..3).count { !fits(200_000) { |a| a.inspect } } }.value
   raise "caught #{caught}" unless caught == 3
   caught = (1..3).count { !fits(200_000) { |a| a.inspect } }
+  raise "caught #{caught}" unless caught == 3
+  caught = Fiber.new { (1..3).count { !fits(200_000) { |a| Marshal.dump(a) } } }.resume
   raise "caught #{caught}" unless caught == 3
   GC.enable
   GC.start

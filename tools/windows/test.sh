@@ -90,7 +90,4 @@ fi
 # The first program of a stage starts the prefix's services; not from
 # parallel tests. It must run and exit cleanly.
 "$wine" run "$arch" "$build/kestrel-host.exe" --console NUL -e '' 2>/dev/null
-# A failed test runs once more: the stack-overflow script has ended once in
-# about six full runs with status 1 and nothing written after the banner, a
-# cause not yet found. Both runs' output stays in the log.
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --repeat until-pass:2 "$@"
+ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"
