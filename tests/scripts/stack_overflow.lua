@@ -5,9 +5,9 @@
 -- of one does not even use the interpreter's own stack, so that only the
 -- machine stack's end can stop it) fails the call with SystemStackError on
 -- the game's thread, in a Thread and in a Fiber, again and again, and the
--- game and later calls go on. Whether a
--- middling depth fits depends on the platform's stack sizes: there it is
--- either a result or SystemStackError, never the end of the game.
+-- game and later calls go on. Whether a middling depth fits depends on the
+-- platform's stack sizes: there it is either a result or SystemStackError,
+-- never the end of the game.
 -- Not run under AddressSanitizer: its allocator's frames are deep enough
 -- that the overflow often lands inside malloc, which the interpreter's
 -- handler then leaves half done.
