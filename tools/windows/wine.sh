@@ -90,7 +90,23 @@ case $command in
   run)
     (($#)) || usage
     [[ -x $loader ]] || die "no Wine for $arch at $loader: run tools/windows/wine.sh setup $arch"
-    exec timeout -s KILL "${KESTREL_WINE_TIMEOUT:-100}" "$loader" "$@"
+    # Now and then (about one start in 1,500 on a busy machine) Wine cannot
+    # map its shared user data and ends with status 1 before the program
+    # starts. That start, told by Wine's own error line, and only that one is
+    # made again; the program's standard error follows once it has ended.
+    errors=$(mktemp)
+    trap 'rm -f "$errors"' EXIT
+    for attempt in 1 2 3; do
+      status=0
+      WINEDEBUG=$WINEDEBUG,err+virtual timeout -s KILL "${KESTREL_WINE_TIMEOUT:-100}" "$loader" "$@" \
+        2>"$errors" || status=$?
+      if ((status == 1 && attempt < 3)) && grep -q 'failed to map the shared user data' "$errors"; then
+        echo "wine.sh: Wine could not start $1 (no shared user data); starting it again" >&2
+        continue
+      fi
+      cat "$errors" >&2
+      exit "$status"
+    done
     ;;
   stop)
     [[ -x $server ]] || exit 0
