@@ -2,7 +2,9 @@
 # Tests a Linux release tarball as a game server's admin would use it: the
 # stand-in game (kestrel-host with its libtier0.so) in one folder, kestrel.so
 # from the tarball alone in a modules folder, the game's own working folder;
-# the module is loaded by its full path and a few scripts run.
+# the module is loaded by its full path and a few scripts run, and Ruby's
+# standard library is reached with the line INSTALL.txt gives
+# (tests/release/standard_library.lua).
 #
 # Usage: tools/release-test-linux.sh [--install] TARBALL GAME-FOLDER
 #   GAME-FOLDER holds kestrel-host and libtier0.so.
@@ -10,6 +12,7 @@
 #   INSTALL.txt names, and the stand-in game's own Lua library (on a fresh
 #   machine: ../shared/tools/fresh-machine, see tools/package.sh).
 set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
 install=0
 [[ ${1:-} == --install ]] && { install=1; shift; }
 (($# == 2)) || { echo "usage: $0 [--install] TARBALL GAME-FOLDER" >&2; exit 2; }
@@ -61,3 +64,18 @@ if [[ $status != 0 || $got != "$expected" ]]; then
   exit 1
 fi
 echo "release-test linux-$label: banner, RunString, puts, RunFile and an error passed"
+
+line=$(sed -n "s/^ *\(rb\.RunString('\$LOAD_PATH.*)')\)\$/\1/p" "$release/INSTALL.txt")
+[[ -n $line ]] || { echo "release-test: no line for Ruby's standard library in INSTALL.txt" >&2; exit 1; }
+status=0
+(cd "$game" && LD_LIBRARY_PATH=$game/bin timeout -s KILL 60 "$game/bin/kestrel-host" \
+  --module "$game/modules/kestrel.so" --console "$game/library-console.txt" --errors return \
+  -e "function LIBRARY_LINE() $line end" "$top/tests/release/standard_library.lua") || status=$?
+expected=$(cat "$top/tests/release/standard_library.console")
+got=$(cat "$game/library-console.txt" 2>/dev/null || echo "<no console>")
+if [[ $status != 0 || $got != "$expected" ]]; then
+  echo "release-test $label: Ruby's standard library FAILED (exit $status; the line: $line)" >&2
+  printf -- '--- expected ---\n%s\n--- got ---\n%s\n---\n' "$expected" "$got" >&2
+  exit 1
+fi
+echo "release-test linux-$label: Ruby's standard library through INSTALL.txt's line passed"

@@ -4,8 +4,10 @@
 # (C:\game\bin, with the game's own tier0.dll and Lua), the zip's modules/ only
 # in the modules folder (C:\game\modules), the working folder the game's own
 # (C:\game), and nothing of the build or its cache on any search path. The
-# module is loaded by its full path and a few scripts run; then the same
-# without the interpreter's DLL, which must say so on the console.
+# module is loaded by its full path and a few scripts run; Ruby's standard
+# library is reached with the line INSTALL.txt gives
+# (tests/release/standard_library.lua); then the same without the
+# interpreter's DLL, which must say so on the console.
 #
 # Usage: tools/windows/release-test.sh i686|x86_64 ZIP BUILD-FOLDER
 #   BUILD-FOLDER holds the stand-in game: kestrel-host.exe, tier0.dll, lua51.dll
@@ -30,16 +32,17 @@ game=$KESTREL_WINE_PREFIX/drive_c/game
 mkdir -p "$game/bin" "$game/modules" "$game/scripts"
 cp "$build/kestrel-host.exe" "$build/tier0.dll" "$build/lua51.dll" "$game/bin/"
 unzip -q "$zip" -d "$unpacked"
-cp "$unpacked"/*/modules/* "$game/modules/"
+cp -r "$unpacked"/*/modules/. "$game/modules/"
 [[ ! -e $game/bin/$ruby_dll ]] || { echo "release-test: $ruby_dll beside the executable" >&2; exit 1; }
 printf 'puts "hello from %s\\n"\n' "a file" >"$game/scripts/hello.rb"
 
 failed=0
-check() {  # NAME EXPECTED-CONSOLE LUA
-  local name=$1 expected=$2 lua=$3 status=0
+check() {  # NAME EXPECTED-CONSOLE KESTREL-HOST-ARGUMENT...
+  local name=$1 expected=$2 status=0
+  shift 2
   rm -f "$game/console.txt"
   (cd "$game" && "$wine" run "$arch" 'C:\game\bin\kestrel-host.exe' --module 'C:\game\modules\kestrel.dll' \
-    --console 'C:\game\console.txt' --errors return -e "$lua" >"$unpacked/stdout.txt" 2>"$unpacked/stderr.txt") ||
+    --console 'C:\game\console.txt' --errors return "$@" >"$unpacked/stdout.txt" 2>"$unpacked/stderr.txt") ||
     status=$?
   local got
   got=$(cat "$game/console.txt" 2>/dev/null || echo "<no console>")
@@ -57,7 +60,7 @@ check "banner, RunString, puts, RunFile and an error" "kestrel locked & loaded!
 ok
 hello from a file
 kestrel error: boom
-kestrel error: unable to load file 'scripts/missing.rb'" '
+kestrel error: unable to load file 'scripts/missing.rb'" -e '
 rb.Initialize()
 rb.RunString([[puts "ok\n"]])
 rb.RunFile("scripts/hello.rb")
@@ -66,11 +69,19 @@ assert(count == 0 and notice == "RunString failed, check console for details.\n"
 rb.RunFile("scripts/missing.rb")
 rb.Terminate()'
 
+# The standard library through the line of INSTALL.txt, as a script runs it.
+line=$(sed -n "s/^ *\(rb\.RunString('\$LOAD_PATH.*)')\)\r\{0,1\}\$/\1/p" "$unpacked"/*/INSTALL.txt)
+[[ -n $line ]] || { echo "release-test: no line for Ruby's standard library in INSTALL.txt" >&2; exit 1; }
+echo "release-test $arch: the library's line: $line"
+cp "$top/tests/release/standard_library.lua" "$game/scripts/"
+check "Ruby's standard library" "$(cat "$top/tests/release/standard_library.console")" \
+  -e "function LIBRARY_LINE() $line end" 'scripts\standard_library.lua'
+
 rm "$game/modules/$ruby_dll"
 check "without the interpreter's DLL" "kestrel locked & loaded!
 kestrel error: cannot load the interpreter's library 'C:\\game\\modules\\$ruby_dll' (Windows error 126)
 kestrel error: the interpreter could not be started
-kestrel error: the interpreter could not be started" '
+kestrel error: the interpreter could not be started" -e '
 local count = rb.Initialize()
 assert(count == 0)'
 
