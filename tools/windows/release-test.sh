@@ -18,7 +18,13 @@ wine=$top/tools/windows/wine.sh
 arch=$1 zip=$2 build=$3
 [[ $arch == i686 ]] && ruby_dll=msvcrt-ruby310.dll || ruby_dll=x64-msvcrt-ruby310.dll
 
-export KESTREL_WINE_PREFIX=${KESTREL_CACHE:-$HOME/.cache/kestrel}/wine/release-$arch
+# A fresh prefix of its own: beside the one KESTREL_WINE_PREFIX names, when it
+# names one (so that runs from several checkouts stay apart), else in the cache.
+if [[ -n ${KESTREL_WINE_PREFIX:-} ]]; then
+  export KESTREL_WINE_PREFIX=$KESTREL_WINE_PREFIX-release-$arch
+else
+  export KESTREL_WINE_PREFIX=${KESTREL_CACHE:-$HOME/.cache/kestrel}/wine/release-$arch
+fi
 unpacked=$(mktemp -d)
 finish() {
   "$wine" stop "$arch" || true
