@@ -50,6 +50,14 @@ mkdir -p "$dist"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The line a script runs to reach Ruby's standard library: the load path,
+# empty when the interpreter starts, gets the library's folders.
+library_line() {  # FOLDER...
+  local quoted
+  quoted=$(printf '"%s", ' "$@")
+  echo "rb.RunString('\$LOAD_PATH.unshift(${quoted%, })')"
+}
+
 # --- Windows ---------------------------------------------------------------
 
 # Where a Windows DLL comes from: shipped when it is found beside the
@@ -99,7 +107,9 @@ package_windows() {  # x86|x64
   "$top/tools/windows/build-deps.sh" "$arch"
   "$top/tools/windows/wine.sh" setup "$arch"
   build_release "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/mingw-$arch.cmake"
-  local deps=$windows_cache/$triple
+  local recipe
+  recipe=$(sed -n 's/^RECIPE_REV=//p' "$top/tools/windows/build-deps.sh")
+  local deps=$windows_cache/$triple-r$recipe
   local name=kestrel-$version-windows-$label
   local stage=$work/$name
   modules=$stage/modules
@@ -109,6 +119,14 @@ package_windows() {  # x86|x64
   printf '%s\n' kestrel.dll "$ruby_so" |
     windows_dlls "$triple" "$wine_dlls" "$build" "$deps/ruby/bin" "/usr/$triple/lib" /usr/lib/gcc/"$triple"/*-posix
 
+  # Ruby's standard library in a folder of its own: the parts written in
+  # Ruby, of the extensions too, whose compiled parts are in the interpreter's
+  # DLL; rbconfig.rb in the architecture's folder under it.
+  local library=ruby/3.1.0 ruby_arch
+  ruby_arch=$(basename "$(printf '%s\n' "$deps/ruby/lib/ruby/3.1.0/"*-mingw32 | head -n 1)")
+  mkdir -p "$modules/ruby"
+  cp -r "$deps/ruby/lib/ruby/3.1.0" "$modules/ruby/"
+
   local ruby_src
   ruby_src=$(find "$windows_cache/src" -maxdepth 1 -type d -name 'ruby3.1-*' | sort | tail -n 1)
   mkdir -p "$stage/LICENSES/ruby" "$stage/LICENSES/gcc-runtime" "$stage/LICENSES/mingw-w64"
@@ -116,9 +134,11 @@ package_windows() {  # x86|x64
   cp "$ruby_src/debian/copyright" "$stage/LICENSES/ruby/debian-copyright"
   cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/LICENSES/gcc-runtime/copyright"
   cp /usr/share/doc/mingw-w64-"${arch/_/-}"-dev/copyright "$stage/LICENSES/mingw-w64/copyright"
+  mkdir -p "$stage/LICENSES/zlib"
+  cp /usr/share/doc/libz-mingw-w64-dev/copyright "$stage/LICENSES/zlib/copyright"
 
   local shipped
-  shipped=$(cd "$modules" && printf '%s\n' * | sed 's/^/    /')
+  shipped=$(cd "$modules" && for file in *; do [[ -d $file ]] && file+=/; echo "    $file"; done)
   local bits=64
   [[ $label == x86 ]] && bits=32
   sed 's/$/\r/' >"$stage/INSTALL.txt" <<EOF
@@ -146,9 +166,21 @@ If the console shows instead
      kestrel error: the interpreter could not be started
 the interpreter's DLL is not beside kestrel.dll.
 
+Ruby's standard library
+   The folder ruby/ holds Ruby's standard library (set, json, timeout, ...);
+   the parts of it written in C (json's parser, stringio, zlib, date, digest,
+   socket, ...) are inside $ruby_so.dll. Ruby starts with an empty load
+   path: a script that wants the library runs this line once, after
+   rb.Initialize(), with the path of the game's modules folder (relative to
+   the game's working folder, or in full) in place of "modules":
+     $(library_line "modules/$library" "modules/$library/$ruby_arch")
+   Not built for Windows: openssl (and what needs it: net/https, digest's
+   OpenSSL classes), fiddle, readline, pty, syslog.
+
 Licences of everything shipped are in LICENSES/: Ruby's (ruby/, with the
-libraries built into the interpreter's DLL in LEGAL), and those of the
-compiler runtimes linked into the DLLs (gcc-runtime/, mingw-w64/).
+libraries built into the interpreter's DLL, the parts of its standard library
+included, in LEGAL), those of the compiler runtimes linked into the DLLs
+(gcc-runtime/, mingw-w64/) and zlib's (zlib/).
 EOF
   rm -f "$dist/$name.zip"
   (cd "$work" && zip -qrX "$dist/$name.zip" "$name")
@@ -225,6 +257,12 @@ Installing on Debian 12
      rb.Initialize()
      rb.RunString('puts "ok\\n"')
    writes "ok" to the console.
+
+Ruby's standard library
+   Ruby's standard library is Debian's, from libruby3.1 (installed above).
+   Ruby starts with an empty load path: a script that wants the library runs
+   this line once, after rb.Initialize():
+     $(library_line /usr/lib/ruby/3.1.0 "/usr/lib/$multiarch/ruby/3.1.0")
 EOF
   echo "${list% }" >"$work/$name.packages"
   rm -f "$dist/$name.tar.gz"

@@ -2,7 +2,9 @@
 # Tests a Linux release tarball as a game server's admin would use it: the
 # stand-in game (kestrel-host with its libtier0.so) in one folder, kestrel.so
 # from the tarball alone in a modules folder, the game's own working folder;
-# the module is loaded by its full path and a few scripts run.
+# the module is loaded by its full path and a few scripts run, and Ruby's
+# standard library is reached with the line INSTALL.txt gives
+# (tests/release/standard_library.lua).
 #
 # Usage: tools/release-test-linux.sh [--install] TARBALL GAME-FOLDER
 #   GAME-FOLDER holds kestrel-host and libtier0.so.
@@ -41,10 +43,11 @@ cp "$release/kestrel.so" "$game/modules/"
 
 # The game's launcher puts its own folder on the library path for its
 # libtier0.so, as game servers' start scripts do.
-run_game() {  # LUA
+run_game() {  # LUA [ARGUMENT...]
   (cd "$game" && LD_LIBRARY_PATH=$game/bin timeout -s KILL 60 "$game/bin/kestrel-host" \
-    --module "$game/modules/kestrel.so" --console "$game/console.txt" --errors return -e "$1")
+    --module "$game/modules/kestrel.so" --console "$game/console.txt" --errors return -e "$@")
 }
 
 check_smoke
+check_library "$release/INSTALL.txt" "$top/tests/release/standard_library.lua"
 exit "$failed"

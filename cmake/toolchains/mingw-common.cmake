@@ -24,10 +24,14 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
 
 if(DEFINED ENV{KESTREL_WINDOWS_CACHE})
-  set(KESTREL_WINDOWS_DEPS $ENV{KESTREL_WINDOWS_CACHE}/${KESTREL_MINGW_TRIPLE})
+  set(windows_cache $ENV{KESTREL_WINDOWS_CACHE})
 else()
-  set(KESTREL_WINDOWS_DEPS $ENV{HOME}/.cache/kestrel/windows/${KESTREL_MINGW_TRIPLE})
+  set(windows_cache $ENV{HOME}/.cache/kestrel/windows)
 endif()
+# Each revision of build-deps.sh's recipe builds into a folder of its own.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../../tools/windows/build-deps.sh recipe REGEX "^RECIPE_REV=[0-9]+$")
+string(REPLACE "RECIPE_REV=" "" recipe "${recipe}")
+set(KESTREL_WINDOWS_DEPS ${windows_cache}/${KESTREL_MINGW_TRIPLE}-r${recipe})
 
 # Programs built here run under Wine, with a prefix of their own per
 # architecture; every run is bounded in time.

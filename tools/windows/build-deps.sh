@@ -8,13 +8,15 @@
 #
 #   windows/ in the project's cache (or $KESTREL_WINDOWS_CACHE)/
 #     src/                       unpacked + patched Debian sources (shared)
-#     <triple>/ruby/             Ruby install prefix (bin, include, lib)
-#     <triple>/lua/              Lua 5.1 (bin/lua51.dll, include, lib)
-#     <triple>/build/            build trees and logs
-#     <triple>/.complete         stamp, written last
+#     <triple>-r<recipe>/ruby/      Ruby install prefix (bin, include, lib)
+#     <triple>-r<recipe>/lua/       Lua 5.1 (bin/lua51.dll, include, lib)
+#     <triple>-r<recipe>/build/     build trees and logs
+#     <triple>-r<recipe>/.complete  stamp, written last
 #
-# A complete cache (stamp present and matching this script's build recipe) is
-# reused as is; anything else is rebuilt from scratch. Progress and a summary
+# <recipe> is RECIPE_REV below: each revision of the recipe builds into a
+# folder of its own, so that a checkout still on an older recipe keeps its
+# build. A complete cache (stamp present and matching this script's build
+# recipe) is reused as is; anything else is rebuilt from scratch. Progress and a summary
 # go to stderr. The CMake toolchains (cmake/toolchains/mingw-*.cmake) find
 # everything by these paths.
 #
@@ -25,8 +27,10 @@
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 
-# Bump when the recipe below changes so that existing caches get rebuilt.
-RECIPE_REV=2
+# Bump when the recipe below changes: the new recipe then builds into a folder
+# of its own (cmake/toolchains/mingw-common.cmake and tools/package.sh read the
+# number from this line).
+RECIPE_REV=3
 
 [[ $# -eq 1 ]] || usage
 case "$1" in
@@ -70,7 +74,7 @@ CACHE_ROOT="$(cd "$CACHE_ROOT" && pwd)"
 if [[ -n "$CHECKOUT" && ( "$CACHE_ROOT" == "$CHECKOUT" || "$CACHE_ROOT" == "$CHECKOUT"/* ) ]]; then
     die "cache folder $CACHE_ROOT is inside the checkout $CHECKOUT; pick another KESTREL_WINDOWS_CACHE"
 fi
-DEST="${CACHE_ROOT}/${TRIPLE}"
+DEST="${CACHE_ROOT}/${TRIPLE}-r${RECIPE_REV}"
 SRC_ROOT="${CACHE_ROOT}/src"
 BUILD_ROOT="${DEST}/build"
 RUBY_PREFIX="${DEST}/ruby"
@@ -149,7 +153,7 @@ fi
 exec 8>"$CACHE_ROOT/.prep.lock"
 flock 8
 
-need_pkgs=(ruby3.1 make autoconf bison dpkg-dev "g++-mingw-w64-${MINGW_PKG_ARCH}-posix")
+need_pkgs=(ruby3.1 make autoconf bison dpkg-dev "g++-mingw-w64-${MINGW_PKG_ARCH}-posix" libz-mingw-w64-dev)
 "$top/tools/deps.sh" "${need_pkgs[@]}"
 command -v "$CC" >/dev/null || die "$CC not found after installing g++-mingw-w64-${MINGW_PKG_ARCH}-posix"
 [[ -x "$BASERUBY" ]] || die "$BASERUBY not found"
@@ -226,8 +230,23 @@ log "building Lua 5.1 ($LUA_SRC_NAME)"
 run_logged "$BUILD_ROOT/lua.log" build_lua
 
 # --- Ruby 3.1 --------------------------------------------------------------
-# Cross build with the same-version system ruby as base ruby. No extensions
-# (kestrel only needs the core), none of the JIT, docs or bundled gems.
+# Cross build with the same-version system ruby as base ruby, none of the JIT,
+# docs or bundled gems. The extension libraries are linked into the
+# interpreter's DLL (--with-static-linked-ext): kestrel.dll loads that DLL by
+# its path, and Windows would look for extension DLLs of their own nowhere
+# near it. Every extension whose libraries the cross compiler has is built:
+# zlib from Debian's libz-mingw-w64-dev, psych with the libyaml sources Ruby
+# carries. Left out: Ruby's own test extensions (-test-), and those whose
+# libraries no Debian package has for Windows (openssl, fiddle's libffi,
+# readline) or that Windows lacks (pty, syslog); their configure finds that
+# and skips them.
+#
+# zlib is linked in statically: a folder holding only libz.a comes first on
+# the library path, so the linker does not take libz.dll.a (zlib1.dll).
+zlib="$BUILD_ROOT/zlib"
+mkdir -p "$zlib/lib" "$zlib/include"
+cp "/usr/$TRIPLE/lib/libz.a" "$zlib/lib/"
+cp "/usr/$TRIPLE/include/zlib.h" "/usr/$TRIPLE/include/zconf.h" "$zlib/include/"
 b="$BUILD_ROOT/ruby"
 mkdir -p "$b"
 log "configuring Ruby ($RUBY_SRC_NAME) in $b"
@@ -243,7 +262,8 @@ log "configuring Ruby ($RUBY_SRC_NAME) in $b"
         --disable-jit-support \
         --without-gmp \
         --with-static-linked-ext \
-        --with-out-ext='*' \
+        --with-out-ext='-test-/*,openssl,fiddle,readline,pty,syslog' \
+        --with-zlib-dir="$zlib" \
         CC="$CC" CXX="$CXX" \
         AR="${TRIPLE}-ar" RANLIB="${TRIPLE}-ranlib" NM="${TRIPLE}-nm" \
         STRIP="${TRIPLE}-strip" WINDRES="${TRIPLE}-windres" \

@@ -4,8 +4,10 @@
 # (C:\game\bin, with the game's own tier0.dll and Lua), the zip's modules/ only
 # in the modules folder (C:\game\modules), the working folder the game's own
 # (C:\game), and nothing of the build or its cache on any search path. The
-# module is loaded by its full path and a few scripts run; then the same
-# without the interpreter's DLL, which must say so on the console.
+# module is loaded by its full path and a few scripts run; Ruby's standard
+# library is reached with the line INSTALL.txt gives
+# (tests/release/standard_library.lua); then the same without the
+# interpreter's DLL, which must say so on the console.
 #
 # Usage: tools/windows/release-test.sh i686|x86_64 ZIP BUILD-FOLDER
 #   BUILD-FOLDER holds the stand-in game: kestrel-host.exe, tier0.dll, lua51.dll
@@ -35,15 +37,17 @@ game=$KESTREL_WINE_PREFIX/drive_c/game target=$arch logs=$unpacked
 make_game
 cp "$build/kestrel-host.exe" "$build/tier0.dll" "$build/lua51.dll" "$game/bin/"
 unzip -q "$zip" -d "$unpacked"
-cp "$unpacked"/*/modules/* "$game/modules/"
+cp -r "$unpacked"/*/modules/. "$game/modules/"
 [[ ! -e $game/bin/$ruby_dll ]] || die "$ruby_dll beside the executable"
 
-run_game() {  # LUA
+run_game() {  # LUA [ARGUMENT...]
   (cd "$game" && "$wine" run "$arch" 'C:\game\bin\kestrel-host.exe' --module 'C:\game\modules\kestrel.dll' \
-    --console 'C:\game\console.txt' --errors return -e "$1")
+    --console 'C:\game\console.txt' --errors return -e "$@")
 }
 
 check_smoke
+
+check_library "$(printf '%s\n' "$unpacked"/*/INSTALL.txt | head -n 1)"
 
 rm "$game/modules/$ruby_dll"
 check "without the interpreter's DLL" "kestrel locked & loaded!
