@@ -8,17 +8,16 @@
 namespace kestrel {
 namespace {
 
-// Windows has no setting for huge pages that the interpreter changes.
-void SaveHugePages() {}
-void RestoreHugePages() {}
-
 // The interpreter reads the process's environment through the system: the
 // heap growth setting is put there for the start, and the game's own value
-// (or its absence) put back.
+// (or its absence) put back. Windows has no huge-page setting that the
+// interpreter changes.
 char g_gameHeapGrowth[64];
 DWORD g_gameHeapGrowthLength = 0;
 
-void SaveEnvironment()
+}  // namespace
+
+void SaveProcessSettings()
 {
     g_gameHeapGrowthLength = GetEnvironmentVariableA(KESTREL_HEAP_GROWTH_NAME, g_gameHeapGrowth, sizeof g_gameHeapGrowth);
     if (g_gameHeapGrowthLength >= sizeof g_gameHeapGrowth)
@@ -26,23 +25,9 @@ void SaveEnvironment()
     SetEnvironmentVariableA(KESTREL_HEAP_GROWTH_NAME, KESTREL_HEAP_GROWTH_SLOTS);
 }
 
-void RestoreEnvironment()
-{
-    SetEnvironmentVariableA(KESTREL_HEAP_GROWTH_NAME, g_gameHeapGrowthLength > 0 ? g_gameHeapGrowth : nullptr);
-}
-
-}  // namespace
-
-void SaveProcessSettings()
-{
-    SaveHugePages();
-    SaveEnvironment();
-}
-
 void RestoreProcessSettings()
 {
-    RestoreHugePages();
-    RestoreEnvironment();
+    SetEnvironmentVariableA(KESTREL_HEAP_GROWTH_NAME, g_gameHeapGrowthLength > 0 ? g_gameHeapGrowth : nullptr);
 }
 
 }  // namespace kestrel
