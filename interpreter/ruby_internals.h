@@ -6,7 +6,9 @@
 // RubyVM::InstructionSequence's compile and a bound #eval, a new text cost
 // half again as much as `eval`). Each declaration follows Ruby 3.1.2's own
 // sources (node.h, vm_core.h, iseq.h, iseq.c, parse.y, load.c, vm.c), so this
-// header goes with the Ruby it was taken from.
+// header goes with the Ruby it was taken from. The figures below it that
+// belong to this release (where its encodings lie, what its start maps, how
+// its heap grows) are kept here too: every Ruby 3.1 particular in one place.
 #pragma once
 
 #include <ruby.h>
