@@ -17,7 +17,7 @@ if(KESTREL_WINDOWS_DEPS)
                              _WIN32_WINNT=0x0600 __MINGW_USE_VC2005_COMPAT _FILE_OFFSET_BITS=64)
   target_link_libraries(kestrel_ruby INTERFACE ${ruby}/lib/lib${KESTREL_RUBY_SO}.dll.a)
   # The module itself links the interpreter delay-loaded: it loads the DLL
-  # from its own folder (interpreter/windows_loader.cpp), where Windows would
+  # from its own folder (interpreter/port/windows/windows_loader.cpp), where Windows would
   # not look for it.
   include(${CMAKE_CURRENT_LIST_DIR}/WindowsDelayLoad.cmake)
   kestrel_delay_load_library(delayed descriptor ${ruby}/lib/lib${KESTREL_RUBY_SO}.dll.a ${KESTREL_RUBY_SO}.dll)

@@ -6,10 +6,14 @@
 // RubyVM::InstructionSequence's compile and a bound #eval, a new text cost
 // half again as much as `eval`). Each declaration follows Ruby 3.1.2's own
 // sources (node.h, vm_core.h, iseq.h, iseq.c, parse.y, load.c, vm.c), so this
-// header goes with the Ruby it was taken from.
+// header goes with the Ruby it was taken from. The figures below it that
+// belong to this release (where its encodings lie, what its start maps, how
+// its heap grows) are kept here too: every Ruby 3.1 particular in one place.
 #pragma once
 
 #include <ruby.h>
+
+#include <cstddef>
 
 namespace kestrel {
 
@@ -44,6 +48,23 @@ struct RubyCompileOption {
 
 // vm_core.h: enum iseq_type, whose first value is a top-level script's.
 constexpr int kTopLevelSequence = 0;
+
+// Where this release keeps its encoding libraries, below the folder of its
+// own library file.
+constexpr char kEncodingFolderBesideLibrary[] = "/ruby/3.1.0/enc/";
+
+// What the start maps, measured on x86-64 with Ruby 3.1: the 32 MiB transient
+// heap, the first pages of the object heap, the machine and VM stacks of the
+// main thread and the core's code, with room to spare.
+constexpr std::size_t kStartAddressSpace = std::size_t{48} << 20;
+
+// The one setting the start is given: the object heap grows by at most this
+// many slots (10 MiB on 64-bit, 5 MiB on 32-bit) between two collections,
+// where it would otherwise grow by 80 % of itself. The memory budget is
+// checked at each collection (guards/memory_budget.cpp); a larger step could
+// take the process from under its budget to the end of its address space.
+#define KESTREL_HEAP_GROWTH_NAME "RUBY_GC_HEAP_GROWTH_MAX_SLOTS"
+#define KESTREL_HEAP_GROWTH_SLOTS "250000"
 
 }  // namespace kestrel
 

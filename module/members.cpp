@@ -4,21 +4,13 @@
 
 #include <cstring>
 
-#include "interpreter/console_bridge.h"
-#include "interpreter/lifecycle.h"
-#include "interpreter/protected_run.h"
-#include "interpreter/source_file.h"
+#include "interpreter/session/lifecycle.h"
+#include "interpreter/session/protected_run.h"
 #include "module/module_state.h"
 #include "module/script_table.h"
 
 namespace kestrel {
 namespace {
-
-VALUE DefineConsoleBridgeBody(VALUE)
-{
-    DefineConsoleBridge();
-    return Qnil;
-}
 
 // Every member works through the interface kept from the last opening. Without
 // one (the host gave none, or the state was closed since) a member must touch
@@ -53,7 +45,7 @@ const char* TakeSource(Member member)
 // evaluated, so the count stays 1.
 std::int32_t FileFailure(const char* lead, const char* path)
 {
-    return Fail(Member::RunFile, {lead, path, std::strlen(path), "'", Qnil}, 1);
+    return Fail(Member::RunFile, Reason(lead, path, std::strlen(path), "'"), 1);
 }
 
 }  // namespace
@@ -65,7 +57,7 @@ std::int32_t KESTREL_CDECL Initialize(void*)
     if (const char* why = InterpreterRefusal())
         return Fail(Member::Initialize, Reason(why));
     FailureReason failure{};
-    if (!ProtectedRun(DefineConsoleBridgeBody, Qnil, &failure))
+    if (!ProtectedDefineConsoleBridge(&failure))
         return Fail(Member::Initialize, failure);
     return 1;
 }
@@ -93,28 +85,25 @@ std::int32_t KESTREL_CDECL RunString(void*)
     return 1;
 }
 
-// The file is read into a String before the interpreter's protected call, so
-// nothing of the module's is left to release when a failure is reported. It is
-// evaluated as text, so the interpreter knows it under its name for evaluated
-// strings, not under the path.
+// A file is evaluated as text, so the interpreter knows it under its name for
+// evaluated strings, not under the path.
 std::int32_t KESTREL_CDECL RunFile(void*)
 {
     const char* path = TakeSource(Member::RunFile);
     if (path == nullptr)
         return 0;
-    VALUE text = Qnil;
-    switch (ReadSourceFile(path, &text)) {
-    case SourceFile::CannotOpen:
+    FailureReason failure{};
+    switch (ProtectedEvaluateFile(path, &failure)) {
+    case FileRun::CannotOpen:
         return FileFailure("unable to load file '", path);
-    case SourceFile::CannotRead:
+    case FileRun::CannotRead:
         return FileFailure("unable to read from file '", path);
-    case SourceFile::Read:
+    case FileRun::Failed:
+        return Fail(Member::RunFile, failure);
+    case FileRun::Evaluated:
         break;
     }
-    FailureReason failure{};
-    bool evaluated = ProtectedEvaluateSource(text, &failure);
-    RB_GC_GUARD(text);
-    return evaluated ? 1 : Fail(Member::RunFile, failure);
+    return 1;
 }
 
 }  // namespace kestrel

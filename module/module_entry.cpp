@@ -2,9 +2,9 @@
 #include <cstdint>
 
 #include "contract/host_interface.h"
-#include "interpreter/console_output.h"
-#include "interpreter/library_pin.h"
-#include "interpreter/lifecycle.h"
+#include "interpreter/console/console_output.h"
+#include "interpreter/port/library_pin.h"
+#include "interpreter/session/lifecycle.h"
 #include "module/module_state.h"
 #include "module/script_table.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "interpreter/console_output.h"
+#include "interpreter/console/console_output.h"
 #include "module/members.h"
 #include "module/module_state.h"
 

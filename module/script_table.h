@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "contract/host_interface.h"
-#include "interpreter/protected_run.h"
+#include "interpreter/session/protected_run.h"
 
 namespace kestrel {
 

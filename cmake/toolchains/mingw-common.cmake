@@ -1,9 +1,17 @@
 # Shared by the Windows toolchains: mingw-w64's posix compilers, with Ruby 3.1
 # and Lua 5.1 built for the target by tools/windows/build-deps.sh into a cache
 # folder outside the checkout. The including file sets KESTREL_MINGW_TRIPLE,
-# KESTREL_MINGW_PROCESSOR, KESTREL_RUBY_ARCH, KESTREL_RUBY_SO and
-# KESTREL_WINE_ARCH.
+# KESTREL_MINGW_PROCESSOR, KESTREL_RUBY_ARCH and KESTREL_WINE_ARCH.
 set(CMAKE_SYSTEM_NAME Windows)
+
+# The interpreter's DLL, by the name Ruby 3.1's build gives it on each
+# architecture: the one place the build names it.
+if(KESTREL_MINGW_PROCESSOR STREQUAL AMD64)
+  set(KESTREL_RUBY_SO x64-msvcrt-ruby310)
+else()
+  set(KESTREL_RUBY_SO msvcrt-ruby310)
+endif()
+
 set(CMAKE_SYSTEM_PROCESSOR ${KESTREL_MINGW_PROCESSOR})
 set(CMAKE_C_COMPILER ${KESTREL_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${KESTREL_MINGW_TRIPLE}-g++-posix)
