@@ -7,7 +7,16 @@
 # tests/conformance/differences.txt names it with its reason. Ruby's
 # basictest/test.rb runs through rb.RunFile and must end as it does standalone.
 #
-# Usage: tools/conformance.sh [NAME...]      (default: every file listed)
+# With --windows ARCH the same runs on Windows under Wine (tools/windows/wine.sh,
+# one prefix for both sides): standalone with the ruby.exe that
+# tools/windows/build-deps.sh built, inside kestrel.dll through
+# kestrel-host.exe of build-win32/ (i686) or build-win64/ (x86_64). There
+# tests/conformance/differences-windows.txt is read as well, and basictest,
+# which runs Unix commands, is left out. What Wine cannot do fails on both
+# sides alike and needs no listing.
+#
+# Usage: tools/conformance.sh [--windows i686|x86_64] [NAME...]
+#                                            (default: every file listed)
 #   KESTREL_BUILD   the build holding kestrel-host (default: build/)
 #   KESTREL_CACHE   where Ruby's tests are kept (default: the project's cache)
 #
@@ -23,14 +32,37 @@
 set -euo pipefail
 tool=conformance
 source "$(dirname "$0")/lib.sh"
-build=${KESTREL_BUILD:-$top/build}
 here=$top/tests/conformance
 seed=12345
 limit=600  # seconds for one side of one file
-ruby=ruby3.1
 
-[[ -x $build/kestrel-host ]] || die "no $build/kestrel-host; build it first (tools/test.sh main)"
-command -v "$ruby" >/dev/null || die "$ruby is not installed"
+windows=
+if [[ ${1:-} == --windows ]]; then
+  windows=${2:-}
+  shift 2 || die "--windows needs i686 or x86_64"
+fi
+differences=("$here/differences.txt")
+case $windows in
+  '')
+    build=${KESTREL_BUILD:-$top/build}
+    ruby=(ruby3.1)
+    host=("$build/kestrel-host")
+    command -v ruby3.1 >/dev/null || die "ruby3.1 is not installed"
+    ;;
+  i686 | x86_64)
+    [[ $windows == i686 ]] && build=${KESTREL_BUILD:-$top/build-win32} || build=${KESTREL_BUILD:-$top/build-win64}
+    ruby_exe=$(windows_deps "$windows")/ruby/bin/ruby.exe
+    [[ -f $ruby_exe ]] || die "no $ruby_exe; build it first (tools/windows/build-deps.sh $windows)"
+    wine=$top/tools/windows/wine.sh
+    export KESTREL_WINE_TIMEOUT=$limit
+    ruby=("$wine" run "$windows" "$ruby_exe")
+    host=("$wine" run "$windows" "$build/kestrel-host.exe")
+    differences+=("$here/differences-windows.txt")
+    trap '"$wine" stop "$windows"' EXIT
+    ;;
+  *) die "--windows needs i686 or x86_64" ;;
+esac
+[[ -f ${host[-1]} ]] || die "no ${host[-1]}; build it first (tools/test.sh main, or windows)"
 
 # Ruby's test/, tool/ and basictest/ folders, without the rest of the source.
 tests=$cache/ruby3.1-tests
@@ -54,15 +86,20 @@ uncommented() {  # FILE
 
 names=("$@")
 if ((${#names[@]} == 0)); then
-  mapfile -t names < <(uncommented "$here/files.txt" | awk '{print $1}')
+  if [[ -n $windows ]]; then
+    mapfile -t names < <(uncommented "$here/files.txt" | awk '!/ not-windows( |$)/ {print $1}')
+  else
+    mapfile -t names < <(uncommented "$here/files.txt" | awk '{print $1}')
+  fi
 fi
 
 out=$build/conformance
 mkdir -p "$out"
 export LC_ALL=C.UTF-8
 # shellcheck disable=SC2016  # Ruby's $LOAD_PATH, not the shell's
-load_path=$("$ruby" --disable=all -e 'print $LOAD_PATH.join(":")')
-listed=$(uncommented "$here/differences.txt")
+load_path=$("${ruby[@]}" --disable=all -e 'print $LOAD_PATH.join(File::PATH_SEPARATOR)' 2>/dev/null)
+[[ -n $load_path ]] || die "the standalone interpreter gave no load path"
+listed=$(for file in "${differences[@]}"; do uncommented "$file"; done)
 
 # The words after a file's name on its line of files.txt.
 file_words() {  # NAME
@@ -87,7 +124,7 @@ run_standalone() {  # NAME
   local work=$out/$1.standalone.work options
   mapfile -t options < <(runner_options "$1")
   rm -rf "$work" && mkdir -p "$work"
-  (cd "$work" && timeout -s KILL "$limit" "$ruby" --disable=all "$here/driver.rb" "$tests" \
+  (cd "$work" && timeout -s KILL "$limit" "${ruby[@]}" --disable=all "$here/driver.rb" "$tests" \
     "$out/$1.standalone" "$tests/test/ruby/test_$1.rb" "$load_path" "${options[@]}" \
     >"$out/$1.standalone.log" 2>&1) || true
 }
@@ -100,7 +137,7 @@ run_kestrel() {  # NAME
   done
   rm -rf "$work" && mkdir -p "$work"
   [[ " $(file_words "$1") " == *" no-initialize "* ]] && initialize=false
-  (cd "$work" && timeout -s KILL "$limit" "$build/kestrel-host" --console "$out/$1.console" \
+  (cd "$work" && timeout -s KILL "$limit" "${host[@]}" --console "$out/$1.console" \
     -e "DRIVER = [[$here/driver.rb]] SOURCE = [[$tests]] RESULTS = [[$out/$1.kestrel]]
         TEST_FILE = [[$tests/test/ruby/test_$1.rb]] LOAD_PATH = [[$load_path]]
         OPTIONS = {$lua_options} INITIALIZE = $initialize" \
@@ -140,16 +177,22 @@ for name in "${names[@]}"; do
              "$out/$name.standalone" "$out/$name.kestrel" 2>/dev/null | sort)
 done
 
+if [[ -n $windows ]]; then
+  ((failed == 0)) || die "tests that pass standalone do not pass inside kestrel (logs in $out)"
+  echo "conformance: every test that passes standalone passes inside kestrel ($windows Windows)"
+  exit 0
+fi
+
 # basictest: the same last line on both sides. It runs the interpreter as
 # ./miniruby, as in Ruby's build tree.
 basictest() {  # SIDE COMMAND...
   local work=$out/basictest.$1.work side=$1
   shift
-  rm -rf "$work" && mkdir -p "$work" && ln -s "$(command -v "$ruby")" "$work/miniruby"
+  rm -rf "$work" && mkdir -p "$work" && ln -s "$(command -v ruby3.1)" "$work/miniruby"
   (cd "$work" && timeout -s KILL "$limit" "$@" >"$out/basictest.$side.log" 2>&1) || true
 }
-basictest standalone "$ruby" --disable=all "$tests/basictest/test.rb"
-basictest kestrel "$build/kestrel-host" --console "$out/basictest.console" \
+basictest standalone ruby3.1 --disable=all "$tests/basictest/test.rb"
+basictest kestrel "${host[@]}" --console "$out/basictest.console" \
   -e "BASICTEST = [[$tests/basictest/test.rb]]" "$here/run.lua"
 standalone=$(grep -E '^(end of test|not ok)' "$out/basictest.standalone.log" || echo "(no result)")
 kestrel=$(grep -E '^(end of test|not ok)' "$out/basictest.kestrel.log" || echo "(no result)")

@@ -29,6 +29,14 @@ ruby_dll() {  # i686|x86_64
   esac
 }
 
+# The folder tools/windows/build-deps.sh builds Ruby and Lua into for an
+# architecture: one per revision of its recipe.
+windows_deps() {  # i686|x86_64
+  local recipe
+  recipe=$(sed -n 's/^RECIPE_REV=//p' "$top/tools/windows/build-deps.sh")
+  echo "$windows_cache/$1-w64-mingw32-r$recipe"
+}
+
 build() {  # DIR CMAKE-ARGUMENTS...: configures the tree into DIR and builds it
   local dir=$1
   shift

@@ -107,9 +107,8 @@ package_windows() {  # x86|x64
   "$top/tools/windows/build-deps.sh" "$arch"
   "$top/tools/windows/wine.sh" setup "$arch"
   build_release "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/mingw-$arch.cmake"
-  local recipe
-  recipe=$(sed -n 's/^RECIPE_REV=//p' "$top/tools/windows/build-deps.sh")
-  local deps=$windows_cache/$triple-r$recipe
+  local deps
+  deps=$(windows_deps "$arch")
   local name=kestrel-$version-windows-$label
   local stage=$work/$name
   modules=$stage/modules

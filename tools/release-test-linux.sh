@@ -28,8 +28,10 @@ label=${release##*-}
 
 if ((install)); then
   packages=$(sed -n 's/^ *apt-get install //p' "$release/INSTALL.txt")
-  lua=liblua5.1-0
-  [[ $label == i386 ]] && lua=liblua5.1-0:i386
+  # The stand-in game's own libraries: Lua, and GNU readline for its prompt
+  # when it was built where readline's headers were.
+  lua="liblua5.1-0 libreadline8"
+  [[ $label == i386 ]] && lua="liblua5.1-0:i386 libreadline8:i386"
   echo "release-test: installing $packages (and the stand-in game's $lua)"
   apt-get update -qq
   # shellcheck disable=SC2086

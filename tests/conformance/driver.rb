@@ -5,11 +5,11 @@
 #
 #   driver.rb RUBY-SOURCE RESULTS TEST-FILE LOAD-PATH [RUNNER-OPTIONS...]
 #
-# LOAD-PATH (directories joined with ":") is added when it is missing: the
-# interpreter inside kestrel starts with an empty load path, and the framework
-# needs the standard library.
+# LOAD-PATH (directories joined with File::PATH_SEPARATOR, as Windows paths
+# hold ":") is added when it is missing: the interpreter inside kestrel starts
+# with an empty load path, and the framework needs the standard library.
 source, results, test_file, load_path, *options = ARGV
-load_path.split(":").reverse_each { |dir| $LOAD_PATH.unshift(dir) unless $LOAD_PATH.include?(dir) }
+load_path.split(File::PATH_SEPARATOR).reverse_each { |dir| $LOAD_PATH.unshift(dir) unless $LOAD_PATH.include?(dir) }
 $LOAD_PATH.unshift(File.join(source, "tool/lib"), File.join(source, "test/lib"))
 
 require "test/unit"
@@ -46,14 +46,22 @@ Test::Unit::TestCase.prepend(Conformance::Case)
 Test::Unit::Runner.prepend(Conformance::Runner)
 Test::Unit::Runner.class_variable_set(:@@stop_auto_run, true)
 
+# Under Wine, Windows' Ruby reads Linux's /proc/self/fd, whose descriptors are
+# Wine's own and none of the C runtime's: the leak checker then fails the
+# run. On Windows it lists no descriptors, as it would where there is no /proc.
+if RUBY_PLATFORM.match?(/mingw/)
+  LeakChecker.prepend(Module.new { def find_fds = [] })
+end
+
 # A forked child whose test lets an exception escape goes on running the
-# suite, as it would standalone; only the process that started writes results.
+# suite, as it would standalone; only the process that started writes results,
+# with bare line feeds on Windows too, so that the names compare as listed.
 started_in = Process.pid
 begin
   load File.expand_path(test_file)
   Test::Unit::Runner.new.run(options)
 ensure
   if Process.pid == started_in
-    File.write(results, Conformance::OUTCOMES.map { |name, outcome| "#{outcome} #{name}\n" }.join)
+    File.binwrite(results, Conformance::OUTCOMES.map { |name, outcome| "#{outcome} #{name}\n" }.join)
   end
 end

@@ -4,6 +4,10 @@
 # under Wine (tools/windows/wine.sh): x86_64 under wine64, i686 (the module's
 # home) under Debian's 32-bit Wine unpacked into the project's cache.
 #
+# For i686, the module's home, Ruby's own core tests then run standalone and
+# inside kestrel.dll (tools/conformance.sh --windows i686), unless CTest
+# arguments pick tests.
+#
 # Usage: tools/windows/test.sh x86_64|i686 [CTEST-ARGUMENT...]
 #
 # Every Wine command is bounded in time; the stage's processes are capped
@@ -91,3 +95,8 @@ fi
 # parallel tests. It must run and exit cleanly.
 "$wine" run "$arch" "$build/kestrel-host.exe" --console NUL -e '' 2>/dev/null
 ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"
+
+if [[ $arch == i686 ]] && (($# == 0)); then
+  "$top/tools/deps.sh" ruby3.1 dpkg-dev
+  "$top/tools/conformance.sh" --windows "$arch"
+fi
