@@ -107,11 +107,13 @@ void PrepareCompiledCode()
     g_holder = rb_data_typed_object_wrap(0, g_entries, &kHolderType);
 }
 
-VALUE FindCompiledCode(const char* text, long length)
+VALUE FindCompiledCode(const char* text, long length, st_index_t* key)
 {
-    if (g_count == 0 || static_cast<std::size_t>(length) > kLongestKeptText)
+    *key = 0;
+    if (static_cast<std::size_t>(length) > kLongestKeptText)
         return Qnil;
     st_index_t hash = rb_memhash(text, length);
+    *key = hash;
     for (std::int32_t at = Bucket(hash); at != kNone; at = g_entries[at].chain) {
         Entry& entry = g_entries[at];
         if (entry.hash == hash && entry.length == length &&
@@ -126,13 +128,12 @@ VALUE FindCompiledCode(const char* text, long length)
     return Qnil;
 }
 
-void KeepCompiledCode(VALUE text, VALUE code)
+void KeepCompiledCode(VALUE text, st_index_t hash, VALUE code)
 {
     long length = RSTRING_LEN(text);
     std::size_t bytes = EntryBytes(static_cast<std::size_t>(length));
     if (g_holder == Qnil || static_cast<std::size_t>(length) > kLongestKeptText || bytes > kMaximumKeptBytes)
         return;
-    st_index_t hash = rb_memhash(RSTRING_PTR(text), length);
     st_index_t& seen = g_seen[hash & (kSeenSlots - 1)];
     if (seen != hash) {
         seen = hash;

@@ -24,15 +24,16 @@ constexpr std::size_t kEntryOverheadBytes = 1024;
 void PrepareCompiledCode();
 
 // The instruction sequence kept for the `length` bytes at `text`, or Qnil. A
-// hit makes the entry the most recently used.
-VALUE FindCompiledCode(const char* text, long length);
+// hit makes the entry the most recently used. `key` receives the text's hash,
+// which KeepCompiledCode takes after a miss instead of hashing it again.
+VALUE FindCompiledCode(const char* text, long length, st_index_t* key);
 
 // Keeps the instruction sequence `code` for `text` (a frozen String whose
 // bytes are the key) when the same text was compiled not long before (a text
 // seen once is only noted) and the bounds allow, evicting the least recently used entries to
 // make room. Calls nothing that can raise or run Ruby code, so the table is
 // never left half changed.
-void KeepCompiledCode(VALUE text, VALUE code);
+void KeepCompiledCode(VALUE text, st_index_t key, VALUE code);
 
 // Lets every entry go; the table is empty and stays usable.
 void EmptyCompiledCode();

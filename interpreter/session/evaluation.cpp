@@ -59,7 +59,7 @@ VALUE PrepareBody(VALUE)
 // script redefines is used. A text that does not parse raises its
 // SyntaxError here and is not kept. Like a text given to `eval` with a file
 // name, it has no real path (require_relative starts from "eval").
-VALUE Compile(VALUE text)
+VALUE Compile(VALUE text, st_index_t key)
 {
     VALUE parser = rb_parser_new();
     rb_parser_set_context(parser, nullptr, 0);
@@ -74,7 +74,7 @@ VALUE Compile(VALUE text)
     rb_ast_dispose(ast);
     RB_GC_GUARD(tree);
     RB_GC_GUARD(parser);
-    KeepCompiledCode(text, code);
+    KeepCompiledCode(text, key, code);
     return code;
 }
 
@@ -97,9 +97,10 @@ bool PrepareEvaluation()
 VALUE EvaluateText(const char* text)
 {
     long length = static_cast<long>(std::strlen(text));
-    VALUE code = FindCompiledCode(text, length);
+    st_index_t key = 0;
+    VALUE code = FindCompiledCode(text, length, &key);
     if (NIL_P(code))
-        code = Compile(rb_obj_freeze(rb_utf8_str_new(text, length)));
+        code = Compile(rb_obj_freeze(rb_utf8_str_new(text, length)), key);
     return Run(code);
 }
 
@@ -108,9 +109,10 @@ VALUE EvaluateSource(VALUE source)
     long length = static_cast<long>(std::strlen(RSTRING_PTR(source)));
     if (length < RSTRING_LEN(source))
         rb_str_set_len(source, length);
-    VALUE code = FindCompiledCode(RSTRING_PTR(source), length);
+    st_index_t key = 0;
+    VALUE code = FindCompiledCode(RSTRING_PTR(source), length, &key);
     if (NIL_P(code))
-        code = Compile(rb_obj_freeze(source));
+        code = Compile(rb_obj_freeze(source), key);
     return Run(code);
 }
 
