@@ -28,12 +28,11 @@ for argument in "$@"; do
   case $argument in
     --no-test) test_them=0 ;;
     --fresh-machine) fresh=1 ;;
-    windows-x86 | windows-x64 | linux-x86_64 | linux-i386) targets+=("$argument") ;;
+    windows-x86 | windows-x64 | linux-x86_64) targets+=("$argument") ;;
     *) usage ;;
   esac
 done
-explicit=${#targets[@]}
-((explicit)) || targets=(windows-x86 windows-x64 linux-x86_64 linux-i386)
+((${#targets[@]})) || targets=(windows-x86 windows-x64 linux-x86_64)
 
 version=$(sed -n 's/^project(kestrel VERSION \([0-9][0-9.]*\) .*/\1/p' "$top/CMakeLists.txt")
 [[ -n $version ]] || die "no version in CMakeLists.txt's project()"
@@ -201,20 +200,9 @@ fresh_machine() {
   die "no fresh-machine tool in ../shared/tools; set KESTREL_FRESH_MACHINE"
 }
 
-package_linux() {  # x86_64|i386
-  local label=$1 build toolchain=() multiarch suffix=
-  if [[ $label == i386 ]]; then
-    build=$top/build-release-i386 toolchain=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/i386-linux.cmake")
-    multiarch=i386-linux-gnu suffix=:i386
-    if ! installed libruby3.1:i386; then
-      say "linux-i386 skipped: the i386 Ruby and Lua packages are not installed (tools/test.sh i386 installs them)"
-      ((explicit)) && exit 1
-      return 0
-    fi
-  else
-    build=$top/build-release multiarch=x86_64-linux-gnu
-  fi
-  build_release "$build" "${toolchain[@]}"
+package_linux() {
+  local label=x86_64 build=$top/build-release multiarch=x86_64-linux-gnu
+  build_release "$build"
   local name=kestrel-$version-linux-$label
   local stage=$work/$name
   mkdir -p "$stage"
@@ -228,7 +216,7 @@ package_linux() {  # x86_64|i386
   for library in "${needed[@]}"; do
     [[ $library == libtier0.so ]] && continue
     path=
-    for folder in /lib/$multiarch /usr/lib/$multiarch /lib32 /usr/lib32; do
+    for folder in /lib/$multiarch /usr/lib/$multiarch; do
       [[ -e $folder/$library ]] && { path=$folder/$library; break; }
     done
     [[ -n $path ]] || die "cannot find $library, which kestrel.so needs"
@@ -236,7 +224,7 @@ package_linux() {  # x86_64|i386
     [[ -n ${packages[-1]} ]] || packages[-1]=$(dpkg -S "$path" | head -n 1 | cut -d: -f1)
   done
   local list
-  list=$(printf '%s\n' "${packages[@]}" | sort -u | sed "s/\$/$suffix/" | tr '\n' ' ')
+  list=$(printf '%s\n' "${packages[@]}" | sort -u | tr '\n' ' ')
   cat >"$stage/INSTALL.txt" <<EOF
 kestrel $version for Linux ($label)
 
@@ -286,8 +274,7 @@ for target in "${targets[@]}"; do
   case $target in
     windows-x86) package_windows x86 ;;
     windows-x64) package_windows x64 ;;
-    linux-x86_64) package_linux x86_64 ;;
-    linux-i386) package_linux i386 ;;
+    linux-x86_64) package_linux ;;
   esac
 done
 
