@@ -107,13 +107,15 @@ void PrepareCompiledCode()
     g_holder = rb_data_typed_object_wrap(0, g_entries, &kHolderType);
 }
 
-VALUE FindCompiledCode(const char* text, long length, st_index_t* key)
+st_index_t CompiledCodeKey(const char* text, long length)
 {
-    *key = 0;
-    if (static_cast<std::size_t>(length) > kLongestKeptText)
+    return static_cast<std::size_t>(length) > kLongestKeptText ? 0 : rb_memhash(text, length);
+}
+
+VALUE FindCompiledCode(const char* text, long length, st_index_t hash)
+{
+    if (g_count == 0 || static_cast<std::size_t>(length) > kLongestKeptText)
         return Qnil;
-    st_index_t hash = rb_memhash(text, length);
-    *key = hash;
     for (std::int32_t at = Bucket(hash); at != kNone; at = g_entries[at].chain) {
         Entry& entry = g_entries[at];
         if (entry.hash == hash && entry.length == length &&

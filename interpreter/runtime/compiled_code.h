@@ -23,10 +23,13 @@ constexpr std::size_t kEntryOverheadBytes = 1024;
 // instruction sequence alive. Call once at start, under protection.
 void PrepareCompiledCode();
 
-// The instruction sequence kept for the `length` bytes at `text`, or Qnil. A
-// hit makes the entry the most recently used. `key` receives the text's hash,
-// which KeepCompiledCode takes after a miss instead of hashing it again.
-VALUE FindCompiledCode(const char* text, long length, st_index_t* key);
+// What a text is found and kept under: its hash, taken once a call for the
+// lookup and the keeping alike.
+st_index_t CompiledCodeKey(const char* text, long length);
+
+// The instruction sequence kept for the `length` bytes at `text`, whose key
+// is `key`, or Qnil. A hit makes the entry the most recently used.
+VALUE FindCompiledCode(const char* text, long length, st_index_t key);
 
 // Keeps the instruction sequence `code` for `text` (a frozen String whose
 // bytes are the key) when the same text was compiled not long before (a text

@@ -97,8 +97,8 @@ bool PrepareEvaluation()
 VALUE EvaluateText(const char* text)
 {
     long length = static_cast<long>(std::strlen(text));
-    st_index_t key = 0;
-    VALUE code = FindCompiledCode(text, length, &key);
+    st_index_t key = CompiledCodeKey(text, length);
+    VALUE code = FindCompiledCode(text, length, key);
     if (NIL_P(code))
         code = Compile(rb_obj_freeze(rb_utf8_str_new(text, length)), key);
     return Run(code);
@@ -109,8 +109,8 @@ VALUE EvaluateSource(VALUE source)
     long length = static_cast<long>(std::strlen(RSTRING_PTR(source)));
     if (length < RSTRING_LEN(source))
         rb_str_set_len(source, length);
-    st_index_t key = 0;
-    VALUE code = FindCompiledCode(RSTRING_PTR(source), length, &key);
+    st_index_t key = CompiledCodeKey(RSTRING_PTR(source), length);
+    VALUE code = FindCompiledCode(RSTRING_PTR(source), length, key);
     if (NIL_P(code))
         code = Compile(rb_obj_freeze(source), key);
     return Run(code);
