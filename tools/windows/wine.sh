@@ -90,22 +90,57 @@ case $command in
   run)
     (($#)) || usage
     [[ -x $loader ]] || die "no Wine for $arch at $loader: run tools/windows/wine.sh setup $arch"
-    # Now and then (about one start in 1,500 on a busy machine) Wine cannot
-    # map its shared user data and ends with status 1 before the program
-    # starts. That start, told by Wine's own error line, and only that one is
-    # made again; the program's standard error follows once it has ended.
-    errors=$(mktemp)
-    trap 'rm -f "$errors"' EXIT
+    limit=${KESTREL_WINE_TIMEOUT:-100}
+    # Two ends say nothing of the program, and only those two are made again
+    # (three starts at most):
+    # - now and then (about one start in 1,500 on a busy machine) Wine cannot
+    #   map its shared user data and ends with status 1 before the program
+    #   starts; Wine's own error line tells that start;
+    # - Wine's server kills (SIGKILL) a program's Unix process that is still
+    #   there half a second after the program's last Windows thread ended
+    #   (process_sigkill in its server/process.c). On a busy machine the Unix
+    #   side's own ending can take that long: the program had ended, but its
+    #   exit status is lost. Our own bound kills with SIGKILL too, so only a
+    #   kill well inside that bound is made again.
+    # A start made again must write nothing twice. The program's standard
+    # error, and a standard output that is not a file, are kept until it has
+    # ended. A file given as standard output is written straight away (a test
+    # may read it while the program runs) and cut back before a second start.
+    errors=$(mktemp) kept=
+    if [[ -f /dev/stdout ]]; then
+      given=$(stat -L -c %s "/proc/$$/fd/1")
+    else
+      kept=$(mktemp)
+    fi
+    trap 'rm -f "$errors" ${kept:+"$kept"}' EXIT
+    start() {
+      WINEDEBUG=$WINEDEBUG,err+virtual timeout -s KILL "$limit" "$loader" "$@" 2>"$errors"
+    }
     for attempt in 1 2 3; do
-      status=0
-      WINEDEBUG=$WINEDEBUG,err+virtual timeout -s KILL "${KESTREL_WINE_TIMEOUT:-100}" "$loader" "$@" \
-        2>"$errors" || status=$?
-      if ((status == 1 && attempt < 3)) && grep -q 'failed to map the shared user data' "$errors"; then
-        echo "wine.sh: Wine could not start $1 (no shared user data); starting it again" >&2
-        continue
+      status=0 started=$SECONDS
+      if [[ -n $kept ]]; then
+        start "$@" >"$kept" || status=$?
+      else
+        start "$@" || status=$?
       fi
-      cat "$errors" >&2
-      exit "$status"
+      again=
+      if ((attempt < 3)); then
+        if ((status == 1)) && grep -q 'failed to map the shared user data' "$errors"; then
+          again="Wine could not start $1 (no shared user data)"
+        elif ((status == 128 + 9 && SECONDS - started < limit)); then
+          again="Wine's server killed $1 after its end, so its exit status is lost"
+        fi
+      fi
+      if [[ -z $again ]]; then
+        [[ -z $kept ]] || cat "$kept"
+        cat "$errors" >&2
+        exit "$status"
+      fi
+      echo "wine.sh: $again; starting it again" >&2
+      if [[ -z $kept ]]; then
+        truncate -s "$given" /dev/stdout
+        exec >>/dev/stdout
+      fi
     done
     ;;
   stop)
