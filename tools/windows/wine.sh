@@ -101,7 +101,7 @@ case $command in
     #   (process_sigkill in its server/process.c). On a busy machine the Unix
     #   side's own ending can take that long: the program had ended, but its
     #   exit status is lost. Our own bound kills with SIGKILL too, so only a
-    #   kill well inside that bound is made again.
+    #   kill that came before the bound is made again.
     # A start made again must write nothing twice. The program's standard
     # error, and a standard output that is not a file, are kept until it has
     # ended. A file given as standard output is written straight away (a test
